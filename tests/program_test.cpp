@@ -1,0 +1,169 @@
+// End-to-end tests: the built program runs as its own process, started through
+// the system's command interpreter as a user would start it, and the exact
+// bytes it writes and its exit status are compared.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace
+{
+
+#ifdef _WIN32
+// Standard output is a text-mode stream there: the line end reaches a file as CR LF.
+const std::string program = PROGRAM_NAME;
+const std::string expectedOutput = "Szemelyi szamok\r\nNINCS ferfi";
+#else
+const std::string program = "./" PROGRAM_NAME;
+const std::string expectedOutput = "Szemelyi szamok\nNINCS ferfi";
+#endif
+const std::string writeErrorLine = "szemelyi_szamok: irasi hiba a kimeneten\n";
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+int exitStatus(int systemResult)
+{
+#ifdef _WIN32
+    return systemResult;
+#else
+    return WIFEXITED(systemResult) ? WEXITSTATUS(systemResult) : -1;
+#endif
+}
+
+struct Invocation {
+    std::string arguments;
+    std::string input;
+    std::string stdoutRedirection; // empty: into a file that is read back
+    std::string wrapper;           // a command that the program runs under
+};
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Files are named after the running test, so that tests run side by side do
+// not share them.
+std::string scratchName(const char *extension)
+{
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char &c : name) {
+        if (c == '/') {
+            c = '_';
+        }
+    }
+    return "program_test_" + name + extension;
+}
+
+Result run(const Invocation &invocation)
+{
+    const std::string in = scratchName(".in");
+    const std::string out = scratchName(".out");
+    const std::string err = scratchName(".err");
+    writeFile(in, invocation.input);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+
+    std::string command = invocation.wrapper + program;
+    if (!invocation.arguments.empty()) {
+        command += " " + invocation.arguments;
+    }
+    command += " <" + in + " 2>" + err + " ";
+    command += invocation.stdoutRedirection.empty() ? ">" + out : invocation.stdoutRedirection;
+
+    Result result{exitStatus(std::system(command.c_str())), readFile(out), readFile(err)};
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return result;
+}
+
+TEST(Program, WritesHeadingAndVerdictWhateverItIsGiven)
+{
+    // A program that read its arguments or its input would find men's numbers here.
+    const Invocation cases[] = {
+        {"", "", "", ""},
+        {"12345 10000 --help", "", "", ""},
+        {"", "12345\n10000\n", "", ""},
+        {"1", "1", "", ""},
+    };
+    for (const Invocation &c : cases) {
+        SCOPED_TRACE("arguments \"" + c.arguments + "\", input \"" + c.input + "\"");
+        const Result result = run(c);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, expectedOutput);
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+TEST(Program, FailsWhenStandardOutputCannotBeWritten)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/full, and its command interpreter cannot start a "
+                    "program with standard output closed";
+#else
+    const struct {
+        const char *what;
+        const char *redirection;
+    } cases[] = {{"standard output full", ">/dev/full"}, {"standard output closed", ">&-"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result result = run({"", "", c.redirection, ""});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, writeErrorLine);
+    }
+#endif
+}
+
+TEST(Program, ReachesStandardOutputInTwoWrites)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "the write calls are counted with strace, which Windows lacks";
+#else
+    if (std::system("strace -V >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "strace is not installed";
+    }
+    const std::string trace = scratchName(".trace");
+    // LeakSanitizer cannot work under ptrace, so a sanitized build is traced without it.
+    const Result result = run(
+        {"", "", "",
+         "strace -qq -a1 -e trace=write,writev -E ASAN_OPTIONS=detect_leaks=0 -o " + trace + " "});
+    ASSERT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, expectedOutput);
+
+    std::vector<std::string> writes;
+    std::istringstream lines(readFile(trace));
+    std::remove(trace.c_str());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("write(1,", 0) == 0 || line.rfind("writev(1,", 0) == 0) {
+            writes.push_back(line);
+        }
+    }
+    const std::vector<std::string> expected = {
+        R"(write(1, "Szemelyi szamok\n", 16) = 16)",
+        R"(write(1, "NINCS ferfi", 11) = 11)",
+    };
+    EXPECT_EQ(writes, expected);
+#endif
+}
+
+} // namespace
