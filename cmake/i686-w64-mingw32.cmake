@@ -18,11 +18,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # needs no DLL that a bare Windows lacks.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
-# Wine gets a prefix of the build's own, made on its first run, so that
-# nothing depends on what an earlier run left in the home folder.
+# The programs run under Wine through run-under-wine.sh beside this file, which
+# holds the settings for that, in a prefix of the build's own, made on the first
+# run, so that nothing depends on the home folder or on what an earlier run left.
 find_program(WINE_COMMAND wine)
 if(WINE_COMMAND)
     set(CMAKE_CROSSCOMPILING_EMULATOR
-        "${CMAKE_COMMAND}" -E env "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix" WINEDEBUG=-all
-        "WINEDLLOVERRIDES=mscoree,mshtml=" "${WINE_COMMAND}")
+        "${CMAKE_CURRENT_LIST_DIR}/run-under-wine.sh" "${CMAKE_BINARY_DIR}/wineprefix")
 endif()
