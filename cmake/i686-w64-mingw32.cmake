@@ -15,8 +15,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The C++ runtime and the threads library are linked into each .exe, which so
-# needs no DLL that a bare Windows lacks.
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# needs no DLL that a bare Windows lacks. The linker would also stamp each .exe
+# with the time of its link, so that no two builds of one commit were the same.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 
 # The programs run under Wine through run-under-wine.sh beside this file, which
 # holds the settings for that, in a prefix of the build's own, made on the first
