@@ -1,0 +1,13 @@
+# Read by cpack before it makes each package (CPACK_PROJECT_CONFIG_FILE).
+
+# Every time stamp in a package, and the one that strip writes into a Windows
+# .exe, is the release's, unless the builder sets SOURCE_DATE_EPOCH.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(ENV{SOURCE_DATE_EPOCH} "${CPACK_SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH}")
+endif()
+
+# Without them, CPack would make a .deb with no architecture or no dependencies.
+if(CPACK_GENERATOR STREQUAL "DEB" AND NOT CPACK_SZEMELYI_SZAMOK_DEB_TOOLS)
+    message(FATAL_ERROR "A Debian package needs dpkg and dpkg-shlibdeps, which the configure "
+        "did not find (Debian/Ubuntu: apt-get install dpkg-dev, then configure again).")
+endif()
