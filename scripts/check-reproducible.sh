@@ -14,7 +14,7 @@ chmod 755 "$scratch"
 mounted=
 cleanup() {
     cd /
-    [ -z "$mounted" ] || fusermount -u "$mounted"
+    [ -z "$mounted" ] || fusermount -u "$mounted" 2>/dev/null || fusermount3 -u "$mounted"
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -67,8 +67,8 @@ if command -v disorderfs >/dev/null && [ -w /dev/fuse ]; then
     said+=", folders listed in shuffled order"
 fi
 if [ "$(id -u)" -eq 0 ]; then
-    chown -R nobody:nogroup "$scratch/second build"
-    second=(setpriv --reuid=nobody --regid=nogroup --clear-groups
+    chown -R "nobody:$(id -g nobody)" "$scratch/second build"
+    second=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups
         env "HOME=$scratch/second build" "${second[@]}")
     said+=", as nobody"
 fi
