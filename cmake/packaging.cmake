@@ -38,9 +38,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 # The source package that CPack offers (make package_source) takes the source
-# folder less what git ignores; the dist target makes the release tarball.
+# folder less git's own and what .gitignore names: the build folders and the
+# program built by hand. The dist target makes the release tarball.
 set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/")
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/"
+    "/szemelyi_szamok(\\\\.exe)?$")
 
 # Read by cpack for each package, with the time stamp of the release.
 set(CPACK_SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH ${SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH})
