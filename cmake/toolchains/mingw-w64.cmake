@@ -14,12 +14,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The programs, tests included, run here under Wine through run-under-wine.sh
-# beside this file, which holds the settings for that, in a prefix of the
-# build's own, made on the first run, so that nothing depends on the home
+# The programs, tests included, run here under Wine through the project's
+# scripts/run-under-wine.sh, which holds the settings for that, in a prefix of
+# the build's own, made on the first run, so that nothing depends on the home
 # folder or on what an earlier run left.
 find_program(WINE_COMMAND wine)
 if(WINE_COMMAND)
     set(CMAKE_CROSSCOMPILING_EMULATOR
-        "${CMAKE_CURRENT_LIST_DIR}/run-under-wine.sh" "${CMAKE_BINARY_DIR}/wineprefix")
+        "${CMAKE_CURRENT_LIST_DIR}/../../scripts/run-under-wine.sh" "${CMAKE_BINARY_DIR}/wineprefix")
 endif()

@@ -3,7 +3,7 @@
 # give it its architecture and its dependencies, and a .tar.gz of the install
 # tree elsewhere. The version is the project's; every package is the same,
 # byte for byte, whoever makes it, wherever and whenever
-# (cpack-reproducible.cmake).
+# (cmake/scripts/cpack-reproducible.cmake).
 
 set(CPACK_PACKAGE_DESCRIPTION
 "It checks a list of personal identification numbers for a man's number, an
@@ -46,8 +46,8 @@ set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/"
 
 # Read by cpack for each package, with the time stamp of the release.
 set(CPACK_SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH ${SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH})
-set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/cpack-config.cmake")
-set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/cpack-reproducible.cmake")
-set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/cpack-reproducible.cmake")
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/scripts/cpack-config.cmake")
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/scripts/cpack-reproducible.cmake")
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/scripts/cpack-reproducible.cmake")
 
 include(CPack)

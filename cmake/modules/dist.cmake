@@ -22,7 +22,7 @@ add_custom_target(dist
 
 add_custom_target(distcheck
     COMMAND "${CMAKE_COMMAND}" -DTARBALL=${dist_tarball} -DNAME=${dist_name}
-            -DSCRATCH=${PROJECT_BINARY_DIR}/distcheck -P "${CMAKE_CURRENT_LIST_DIR}/distcheck.cmake"
+            -DSCRATCH=${PROJECT_BINARY_DIR}/distcheck -P "${PROJECT_SOURCE_DIR}/cmake/scripts/distcheck.cmake"
     COMMENT "Checking ${dist_name}.tar.gz: unpacking, building, testing and installing it"
     VERBATIM)
 add_dependencies(distcheck dist)
