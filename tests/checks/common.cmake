@@ -1,0 +1,107 @@
+# What the checks of the project's products share. Each check is a CTest
+# test that runs one script of this folder with cmake -P; the script includes
+# this file first.
+#
+# A check whose tool is missing is skipped: it prints a line beginning with
+# "SKIP: " that names the tool and its package, which the test's
+# SKIP_REGULAR_EXPRESSION turns into a skip, and stops. With the environment
+# variable SZEMELYI_SZAMOK_NO_SKIP set to anything but empty, as CI sets it,
+# every such skip fails instead, so that no check can pass by not running.
+cmake_minimum_required(VERSION 3.16)
+
+# What the program writes on every run: the heading, one line end, the verdict.
+set(linux_output "Szemelyi szamok\nNINCS ferfi")
+set(windows_output "Szemelyi szamok\r\nNINCS ferfi")
+
+# skip(REASON...): skips the check, or fails it under SZEMELYI_SZAMOK_NO_SKIP.
+# A macro, so that its return() ends the script that calls it.
+macro(skip)
+    string(CONCAT skip_reason ${ARGN})
+    if(NOT "$ENV{SZEMELYI_SZAMOK_NO_SKIP}" STREQUAL "")
+        message(FATAL_ERROR "${skip_reason}, and SZEMELYI_SZAMOK_NO_SKIP forbids skipping")
+    endif()
+    message("SKIP: ${skip_reason}")
+    return()
+endmacro()
+
+# require_program(VARIABLE NAME PACKAGE): finds the program NAME, or skips the
+# check, naming the Debian package that has it.
+macro(require_program variable name package)
+    find_program(${variable} ${name})
+    if(NOT ${variable})
+        skip("${name} is not installed (Debian/Ubuntu: apt-get install ${package})")
+    endif()
+endmacro()
+
+# run(COMMAND...): runs a command, and fails the check unless it succeeds.
+# Its output goes to the test's log. With several COMMAND groups it is a
+# pipeline, and every stage must succeed.
+function(run)
+    execute_process(${ARGN} RESULTS_VARIABLE statuses)
+    foreach(status IN LISTS statuses)
+        if(NOT status EQUAL 0)
+            string(REPLACE ";" " " command "${ARGN}")
+            message(FATAL_ERROR "`${command}` failed: ${statuses}")
+        endif()
+    endforeach()
+endfunction()
+
+# capture(VARIABLE COMMAND...): runs a command that must succeed, and sets
+# VARIABLE to what it wrote to standard output. With several COMMAND groups
+# it is a pipeline, and every stage must succeed.
+function(capture variable)
+    execute_process(${ARGN} OUTPUT_VARIABLE output RESULTS_VARIABLE statuses)
+    foreach(status IN LISTS statuses)
+        if(NOT status EQUAL 0)
+            string(REPLACE ";" " " command "${ARGN}")
+            message(FATAL_ERROR "`${command}` failed: ${statuses}")
+        endif()
+    endforeach()
+    set(${variable} "${output}" PARENT_SCOPE)
+endfunction()
+
+# check_output(EXPECTED COMMAND...): the command exits with status 0 and
+# writes exactly EXPECTED to standard output, byte for byte.
+function(check_output expected)
+    execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE output RESULT_VARIABLE status)
+    if(NOT status STREQUAL "0")
+        message(FATAL_ERROR "`${ARGN}` exited with ${status}")
+    endif()
+    if(NOT output STREQUAL expected)
+        string(HEX "${output}" got)
+        string(HEX "${expected}" wanted)
+        message(FATAL_ERROR "`${ARGN}` wrote the bytes ${got}, not ${wanted}")
+    endif()
+endfunction()
+
+# glob_escape(VARIABLE PATH): PATH as a file(GLOB) pattern that matches just
+# itself, so that a folder named "rel[1]" is not taken as a pattern.
+function(glob_escape variable path)
+    string(REGEX REPLACE "([][*?])" "[\\1]" escaped "${path}")
+    set(${variable} "${escaped}" PARENT_SCOPE)
+endfunction()
+
+# check_files(DIRECTORY FILE...): the files below DIRECTORY, by their paths
+# relative to it, are exactly FILE..., no more and no fewer. A link counts
+# as a file.
+function(check_files directory)
+    glob_escape(pattern "${directory}")
+    file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${directory}" "${pattern}/*")
+    list(SORT found)
+    set(expected ${ARGN})
+    list(SORT expected)
+    if(NOT found STREQUAL expected)
+        string(REPLACE ";" "\n  " found "${found}")
+        string(REPLACE ";" "\n  " expected "${expected}")
+        message(FATAL_ERROR "${directory} holds\n  ${found}\nand should hold\n  ${expected}")
+    endif()
+endfunction()
+
+# scratch_directory(VARIABLE): an empty folder of the test's own, named after
+# it (the test passes its name as -DTEST_NAME), in the folder it runs in.
+function(scratch_directory variable)
+    set(directory "${CMAKE_CURRENT_BINARY_DIR}/scratch/${TEST_NAME}")
+    file(REMOVE_RECURSE "${directory}")
+    file(MAKE_DIRECTORY "${directory}")
+    set(${variable} "${directory}" PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,78 @@
+# The program's own tests: its operations and main called in a test's
+# process, and the built program run as its own process.
+
+# GoogleTest: the system's package where there is one. A cross build finds no
+# package for its target, so it builds the sources that Debian's googletest
+# package installs instead.
+find_package(GTest CONFIG QUIET)
+if(NOT TARGET GTest::gtest_main)
+    set(SZEMELYI_SZAMOK_GTEST_SOURCES /usr/src/googletest
+        CACHE PATH "GoogleTest sources, built when no GoogleTest package is found")
+    if(NOT EXISTS "${SZEMELYI_SZAMOK_GTEST_SOURCES}/CMakeLists.txt")
+        message(FATAL_ERROR
+            "The tests need GoogleTest, which was not found. Install it "
+            "(Debian/Ubuntu: apt-get install libgtest-dev), or configure with "
+            "-DBUILD_TESTING=OFF to build the program alone.")
+    endif()
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory("${SZEMELYI_SZAMOK_GTEST_SOURCES}" googletest EXCLUDE_FROM_ALL)
+    if(NOT TARGET GTest::gtest_main) # GoogleTest's own build may name it so already
+        add_library(GTest::gtest_main ALIAS gtest_main)
+    endif()
+endif()
+include(GoogleTest)
+
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    message(FATAL_ERROR
+        "The cross-built tests need a way to run here: for the Windows build, Wine "
+        "(Debian: apt-get install wine wine32:i386), or configure with "
+        "-DBUILD_TESTING=OFF to build the program alone.")
+endif()
+
+# The program is a single file whose main would clash with GoogleTest's, so the
+# unit tests compile that same main.cpp once more with its entry point renamed
+# to program_main; the operations they call are the program's own definitions.
+add_library(program_under_test OBJECT "${PROJECT_SOURCE_DIR}/main.cpp")
+target_compile_definitions(program_under_test PRIVATE main=program_main)
+target_link_libraries(program_under_test PRIVATE szemelyi_szamok_options)
+
+# Test discovery runs each test program once at build time; under Wine the
+# first start also makes the prefix, which takes longer than the default 5 s.
+add_executable(operations_test operations_test.cpp)
+target_link_libraries(operations_test
+    PRIVATE program_under_test szemelyi_szamok_options GTest::gtest_main)
+gtest_discover_tests(operations_test DISCOVERY_TIMEOUT 120)
+
+# The end-to-end test starts the built program from the folder it is built in,
+# which a multi-config generator names after the configuration.
+add_executable(program_test program_test.cpp)
+target_compile_definitions(program_test
+    PRIVATE PROGRAM_NAME="$<TARGET_FILE_NAME:szemelyi_szamok>")
+target_link_libraries(program_test PRIVATE szemelyi_szamok_options GTest::gtest_main)
+add_dependencies(program_test szemelyi_szamok)
+gtest_discover_tests(program_test
+    WORKING_DIRECTORY "$<TARGET_FILE_DIR:szemelyi_szamok>" DISCOVERY_TIMEOUT 120)
+
+# The tests that are not GoogleTest's are named as its end-to-end tests are.
+find_program(VALGRIND_COMMAND valgrind)
+if(VALGRIND_COMMAND AND NOT CMAKE_CROSSCOMPILING AND NOT SZEMELYI_SZAMOK_SANITIZE)
+    add_test(NAME Program.RunsCleanUnderMemcheck
+        COMMAND "${VALGRIND_COMMAND}" --quiet --error-exitcode=99 --leak-check=full
+                $<TARGET_FILE:szemelyi_szamok>)
+endif()
+
+if(WIN32 AND CMAKE_OBJDUMP)
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+        set(pe_format pei-aarch64-little)
+    elseif(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        set(pe_format pei-x86-64)
+    else()
+        set(pe_format pei-i386)
+    endif()
+    add_test(NAME Program.IsAConsoleExeNeedingNoOtherDlls
+        COMMAND "${CMAKE_COMMAND}" -DOBJDUMP=${CMAKE_OBJDUMP}
+                -DPROGRAM=$<TARGET_FILE:szemelyi_szamok> -DFORMAT=${pe_format}
+                -DSTATIC_RUNTIME=${SZEMELYI_SZAMOK_STATIC_RUNTIME}
+                -P "${CMAKE_CURRENT_SOURCE_DIR}/windows_program.cmake")
+endif()
