@@ -40,6 +40,22 @@ const std::string expectedOutput = "Szemelyi szamok\nNINCS ferfi";
 const std::string writeErrorLine = "szemelyi_szamok: irasi hiba a kimeneten\n";
 #endif
 
+// A test that cannot run here is skipped, unless SZEMELYI_SZAMOK_NO_SKIP is
+// set (CI sets it), where it fails, so that no check passes by not running.
+bool skipsAreForbidden()
+{
+    const char *setting = std::getenv("SZEMELYI_SZAMOK_NO_SKIP");
+    return setting != nullptr && *setting != '\0';
+}
+
+#define SKIP_OR_FAIL(why)                                                                          \
+    do {                                                                                           \
+        if (skipsAreForbidden()) {                                                                 \
+            FAIL() << why << ", and SZEMELYI_SZAMOK_NO_SKIP forbids skipping";                     \
+        }                                                                                          \
+        GTEST_SKIP() << why;                                                                       \
+    } while (false)
+
 std::string readFile(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -253,7 +269,7 @@ TEST(Program, FailsWhenStandardOutputIsFull)
     struct stat device {
     };
     if (stat("/dev/full", &device) != 0) {
-        GTEST_SKIP() << "this system has no /dev/full";
+        SKIP_OR_FAIL("this system has no /dev/full");
     }
     const Result result = run({"", "", ">/dev/full", ""});
     EXPECT_EQ(result.status, 1);
@@ -369,10 +385,10 @@ TEST(Program, ReachesStandardOutputInTwoWrites)
     const std::string why = readFile(probe);
     std::remove(probe.c_str());
     if (traceable == 127) {
-        GTEST_SKIP() << "strace is not installed";
+        SKIP_OR_FAIL("strace is not installed");
     }
     if (traceable != 0) {
-        GTEST_SKIP() << "strace cannot trace here: " << why;
+        SKIP_OR_FAIL("strace cannot trace here: " << why);
     }
 
     const std::string trace = scratchName(".trace");

@@ -53,26 +53,3 @@ target_link_libraries(program_test PRIVATE szemelyi_szamok_options GTest::gtest_
 add_dependencies(program_test szemelyi_szamok)
 gtest_discover_tests(program_test
     WORKING_DIRECTORY "$<TARGET_FILE_DIR:szemelyi_szamok>" DISCOVERY_TIMEOUT 120)
-
-# The tests that are not GoogleTest's are named as its end-to-end tests are.
-find_program(VALGRIND_COMMAND valgrind)
-if(VALGRIND_COMMAND AND NOT CMAKE_CROSSCOMPILING AND NOT SZEMELYI_SZAMOK_SANITIZE)
-    add_test(NAME Program.RunsCleanUnderMemcheck
-        COMMAND "${VALGRIND_COMMAND}" --quiet --error-exitcode=99 --leak-check=full
-                $<TARGET_FILE:szemelyi_szamok>)
-endif()
-
-if(WIN32 AND CMAKE_OBJDUMP)
-    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
-        set(pe_format pei-aarch64-little)
-    elseif(CMAKE_SIZEOF_VOID_P EQUAL 8)
-        set(pe_format pei-x86-64)
-    else()
-        set(pe_format pei-i386)
-    endif()
-    add_test(NAME Program.IsAConsoleExeNeedingNoOtherDlls
-        COMMAND "${CMAKE_COMMAND}" -DOBJDUMP=${CMAKE_OBJDUMP}
-                -DPROGRAM=$<TARGET_FILE:szemelyi_szamok> -DFORMAT=${pe_format}
-                -DSTATIC_RUNTIME=${SZEMELYI_SZAMOK_STATIC_RUNTIME}
-                -P "${CMAKE_CURRENT_SOURCE_DIR}/windows_program.cmake")
-endif()

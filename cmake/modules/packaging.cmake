@@ -47,7 +47,9 @@ set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/"
 # Read by cpack for each package, with the time stamp of the release.
 set(CPACK_SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH ${SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH})
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/scripts/cpack-config.cmake")
-set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/scripts/cpack-reproducible.cmake")
-set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/scripts/cpack-reproducible.cmake")
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/scripts/cpack-reproducible.cmake"
+    "${PROJECT_SOURCE_DIR}/cmake/scripts/cpack-complete.cmake")
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/scripts/cpack-complete.cmake"
+    "${PROJECT_SOURCE_DIR}/cmake/scripts/cpack-reproducible.cmake")
 
 include(CPack)

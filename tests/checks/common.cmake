@@ -63,13 +63,17 @@ endfunction()
 # check_output(EXPECTED COMMAND...): the command exits with status 0 and
 # writes exactly EXPECTED to standard output, byte for byte.
 function(check_output expected)
-    execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE output RESULT_VARIABLE status)
+    # Through a file: execute_process would drop the CR of each CR LF.
+    set(file "${CMAKE_CURRENT_BINARY_DIR}/scratch/${TEST_NAME}.output")
+    execute_process(COMMAND ${ARGN} OUTPUT_FILE "${file}" RESULT_VARIABLE status)
+    # In hexadecimal, since file(READ) would drop them too.
+    file(READ "${file}" got HEX)
+    file(REMOVE "${file}")
     if(NOT status STREQUAL "0")
         message(FATAL_ERROR "`${ARGN}` exited with ${status}")
     endif()
-    if(NOT output STREQUAL expected)
-        string(HEX "${output}" got)
-        string(HEX "${expected}" wanted)
+    string(HEX "${expected}" wanted)
+    if(NOT got STREQUAL wanted)
         message(FATAL_ERROR "`${ARGN}` wrote the bytes ${got}, not ${wanted}")
     endif()
 endfunction()
@@ -97,10 +101,11 @@ function(check_files directory)
     endif()
 endfunction()
 
-# scratch_directory(VARIABLE): an empty folder of the test's own, named after
-# it (the test passes its name as -DTEST_NAME), in the folder it runs in.
+# scratch_directory(VARIABLE [NAME]): an empty folder of the test's own,
+# named after it (the test passes its name as -DTEST_NAME) and NAME, in the
+# folder it runs in.
 function(scratch_directory variable)
-    set(directory "${CMAKE_CURRENT_BINARY_DIR}/scratch/${TEST_NAME}")
+    set(directory "${CMAKE_CURRENT_BINARY_DIR}/scratch/${TEST_NAME}${ARGN}")
     file(REMOVE_RECURSE "${directory}")
     file(MAKE_DIRECTORY "${directory}")
     set(${variable} "${directory}" PARENT_SCOPE)

@@ -1,0 +1,18 @@
+# Builds main.cpp by hand, with one compiler command and no CMake, at every
+# standard from C++98 to the newest that the compiler knows, with strict
+# warnings as errors, and runs each program.
+#   cmake -DCOMPILER=g++ -DSOURCE=main.cpp -DSTANDARDS=c++98,... -DOUTPUT=linux|windows
+#         [-DFLAGS=a,b,...] [-DEMULATOR=a,b,...] -P by-hand.cmake
+include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
+
+scratch_directory(directory)
+string(REPLACE "," ";" standards "${STANDARDS}")
+string(REPLACE "," ";" flags "${FLAGS}")
+string(REPLACE "," ";" emulator "${EMULATOR}")
+foreach(standard IN LISTS standards)
+    set(program "${directory}/szemelyi_szamok-${standard}${SUFFIX}")
+    run(COMMAND "${COMPILER}" -std=${standard} -O2 -Wall -Wextra -pedantic -Wconversion -Wshadow
+                -Werror ${flags} -o "${program}" "${SOURCE}")
+    check_output("${${OUTPUT}_output}" ${emulator} "${program}")
+    message(STATUS "-std=${standard}: built, and writes the heading and the verdict")
+endforeach()

@@ -1,0 +1,173 @@
+# Checks of the Debian package that the deb job makes.
+#   cmake -DCHECK=... -DPACKAGE=FILE.deb -DFILES=a,b,... [settings] -P deb.cmake
+# FILES are the files that the install puts under its prefix; the package
+# holds them under /usr. The checks:
+#   files      exactly those files, and their folders, with modes 0755 for
+#              folders and programs and 0644 for the rest, owned by root
+#   control    the control fields: VERSION, ARCHITECTURE, MAINTAINER,
+#              SUMMARY, dependencies found by dpkg-shlibdeps, and the
+#              Installed-Size that dpkg-gencontrol would give
+#   md5sums    md5sums lists every file with its right sum, and no other
+#   runs       the packaged program writes exactly the heading and verdict
+#   hardened   hardening-check finds every feature of the packaged program
+#   lintian    lintian finds nothing, not even at the info level
+include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
+
+if(NOT EXISTS "${PACKAGE}")
+    message(FATAL_ERROR "${PACKAGE} was not made: run the package step first (cpack -G DEB)")
+endif()
+require_program(DPKG_DEB dpkg-deb dpkg)
+string(REPLACE "," ";" files "${FILES}")
+list(TRANSFORM files PREPEND usr/ OUTPUT_VARIABLE packaged_files)
+
+# unpacked(VARIABLE): the package's files, unpacked into a scratch folder.
+function(unpacked variable)
+    scratch_directory(directory)
+    run(COMMAND "${DPKG_DEB}" -x "${PACKAGE}" "${directory}")
+    set(${variable} "${directory}" PARENT_SCOPE)
+endfunction()
+
+if(CHECK STREQUAL "files")
+    require_program(TAR tar tar)
+    # tar -tv: MODE OWNER/GROUP SIZE DATE TIME ./PATH, one entry a line.
+    capture(listing COMMAND "${DPKG_DEB}" --fsys-tarfile "${PACKAGE}"
+                    COMMAND "${TAR}" -tv --numeric-owner)
+    string(REGEX REPLACE "\n$" "" listing "${listing}")
+    string(REPLACE "\n" ";" entries "${listing}")
+    set(found_files "")
+    set(found_folders "")
+    foreach(entry IN LISTS entries)
+        if(NOT entry MATCHES "^([-d][-rwxsStT]+) ([^ ]+) +[0-9]+ [^ ]+ [^ ]+ \\./(.*)$")
+            message(FATAL_ERROR "cannot read the entry \"${entry}\"")
+        endif()
+        set(mode "${CMAKE_MATCH_1}")
+        set(owner "${CMAKE_MATCH_2}")
+        set(path "${CMAKE_MATCH_3}")
+        if(mode MATCHES "^d")
+            set(expected_mode drwxr-xr-x)
+            string(REGEX REPLACE "/$" "" path "${path}")
+            list(APPEND found_folders "${path}")
+        elseif(path MATCHES "^usr/bin/")
+            set(expected_mode -rwxr-xr-x)
+            list(APPEND found_files "${path}")
+        else()
+            set(expected_mode -rw-r--r--)
+            list(APPEND found_files "${path}")
+        endif()
+        if(NOT mode STREQUAL expected_mode OR NOT owner STREQUAL "0/0")
+            message(FATAL_ERROR "${path} is ${mode} ${owner}, not ${expected_mode} 0/0 (root)")
+        endif()
+    endforeach()
+    # The folders are exactly those that hold the files.
+    set(expected_folders "")
+    foreach(file IN LISTS packaged_files)
+        get_filename_component(folder "${file}" DIRECTORY)
+        while(folder)
+            list(APPEND expected_folders "${folder}")
+            get_filename_component(folder "${folder}" DIRECTORY)
+        endwhile()
+    endforeach()
+    foreach(kind IN ITEMS files folders)
+        set(expected ${expected_${kind}})
+        if(kind STREQUAL "files")
+            set(expected ${packaged_files})
+        endif()
+        list(REMOVE_DUPLICATES expected)
+        list(SORT expected)
+        list(SORT found_${kind})
+        if(NOT found_${kind} STREQUAL expected)
+            message(FATAL_ERROR "${PACKAGE} holds the ${kind}\n  ${found_${kind}}\n"
+                "and should hold\n  ${expected}")
+        endif()
+    endforeach()
+    list(LENGTH packaged_files count)
+    message(STATUS "${count} files and their folders, 0755 or 0644, owned by root")
+
+elseif(CHECK STREQUAL "control")
+    unpacked(directory)
+    capture(control COMMAND "${DPKG_DEB}" --field "${PACKAGE}")
+    # What the installed files take, counted as dpkg-gencontrol counts it:
+    # each file in KiB rounded up, and a KiB for each folder. The file system
+    # that the package was made on must not matter.
+    set(installed_size 0)
+    foreach(file IN LISTS packaged_files)
+        file(SIZE "${directory}/${file}" size)
+        math(EXPR installed_size "${installed_size} + (${size} + 1023) / 1024")
+    endforeach()
+    glob_escape(pattern "${directory}")
+    file(GLOB_RECURSE entries LIST_DIRECTORIES true "${pattern}/*")
+    foreach(entry IN LISTS entries)
+        if(IS_DIRECTORY "${entry}")
+            math(EXPR installed_size "${installed_size} + 1")
+        endif()
+    endforeach()
+    foreach(field IN ITEMS
+            "Package: szemelyi-szamok"
+            "Version: ${VERSION}"
+            "Architecture: ${ARCHITECTURE}"
+            "Maintainer: ${MAINTAINER}"
+            "Section: utils"
+            "Priority: optional"
+            "Installed-Size: ${installed_size}"
+            "Description: ${SUMMARY}")
+        string(FIND "${control}" "\n${field}\n" at)
+        if(at EQUAL -1)
+            string(FIND "${control}" "${field}\n" at)
+            if(NOT at EQUAL 0)
+                message(FATAL_ERROR "the control file has no line \"${field}\":\n${control}")
+            endif()
+        endif()
+    endforeach()
+    # The C and C++ runtimes, as dpkg-shlibdeps finds them.
+    if(NOT control MATCHES "\nDepends: [^\n]*libc6 \\(>= [0-9.]+\\)[^\n]*libstdc\\+\\+6 \\(>= ")
+        message(FATAL_ERROR "the control file names no versioned libc6 and libstdc++6:\n${control}")
+    endif()
+    message(STATUS "the control fields are right")
+
+elseif(CHECK STREQUAL "md5sums")
+    unpacked(directory)
+    scratch_directory(control .control)
+    file(REMOVE_RECURSE "${control}")
+    run(COMMAND "${DPKG_DEB}" --control "${PACKAGE}" "${control}")
+    file(STRINGS "${control}/md5sums" lines)
+    set(listed "")
+    foreach(line IN LISTS lines)
+        if(NOT line MATCHES "^([0-9a-f]+)  (.+)$")
+            message(FATAL_ERROR "md5sums has the line \"${line}\"")
+        endif()
+        file(MD5 "${directory}/${CMAKE_MATCH_2}" sum)
+        if(NOT sum STREQUAL CMAKE_MATCH_1)
+            message(FATAL_ERROR "md5sums gives ${CMAKE_MATCH_2} the sum ${CMAKE_MATCH_1}, not ${sum}")
+        endif()
+        list(APPEND listed "${CMAKE_MATCH_2}")
+    endforeach()
+    list(SORT listed)
+    set(expected ${packaged_files})
+    list(SORT expected)
+    if(NOT listed STREQUAL expected)
+        message(FATAL_ERROR "md5sums lists\n  ${listed}\nand should list\n  ${expected}")
+    endif()
+    message(STATUS "md5sums is right for every file")
+
+elseif(CHECK STREQUAL "runs")
+    unpacked(directory)
+    check_output("${linux_output}" "${directory}/usr/bin/szemelyi_szamok")
+    message(STATUS "the packaged program writes the heading and the verdict")
+
+elseif(CHECK STREQUAL "hardened")
+    require_program(HARDENING_CHECK hardening-check devscripts)
+    unpacked(directory)
+    # Debian 12's start files carry no IBT note, so the link drops the one
+    # that -fcf-protection gives the program's own object.
+    run(COMMAND "${HARDENING_CHECK}" --nocfprotection "${directory}/usr/bin/szemelyi_szamok")
+
+elseif(CHECK STREQUAL "lintian")
+    require_program(LINTIAN lintian lintian)
+    # A licence is for the project's owner to choose, so there is no
+    # copyright file yet: that is the one finding accepted.
+    run(COMMAND "${LINTIAN}" --display-info --fail-on error,warning,info
+                --suppress-tags no-copyright-file "${PACKAGE}")
+
+else()
+    message(FATAL_ERROR "no check named \"${CHECK}\"")
+endif()

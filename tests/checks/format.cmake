@@ -1,0 +1,13 @@
+# The C++ sources are formatted as .clang-format says.
+#   cmake -DSOURCE_DIR=... -P format.cmake
+include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
+
+require_program(CLANG_FORMAT clang-format clang-format)
+glob_escape(top "${SOURCE_DIR}")
+file(GLOB_RECURSE sources "${top}/main.cpp" "${top}/tests/*.cpp")
+if(NOT sources)
+    message(FATAL_ERROR "no C++ sources found in ${SOURCE_DIR}")
+endif()
+run(COMMAND "${CLANG_FORMAT}" --dry-run --Werror ${sources})
+list(LENGTH sources count)
+message(STATUS "${count} sources, formatted")
