@@ -16,7 +16,23 @@ if(NOT TARGET GTest::gtest_main)
     endif()
     set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    # GoogleTest 1.12 asks for the policies of CMake 2.8, which newer CMakes
+    # call deprecated; that is GoogleTest's to change, so its folder alone is
+    # built without deprecation warnings.
+    # CMake reads the setting from the cache, so it is set there for that
+    # while and then put back as the builder had it.
+    if(DEFINED CACHE{CMAKE_WARN_DEPRECATED})
+        set(warn_deprecated "$CACHE{CMAKE_WARN_DEPRECATED}")
+    else()
+        unset(warn_deprecated)
+    endif()
+    set(CMAKE_WARN_DEPRECATED OFF CACHE BOOL "" FORCE)
     add_subdirectory("${SZEMELYI_SZAMOK_GTEST_SOURCES}" googletest EXCLUDE_FROM_ALL)
+    if(DEFINED warn_deprecated)
+        set(CMAKE_WARN_DEPRECATED "${warn_deprecated}" CACHE BOOL "" FORCE)
+    else()
+        unset(CMAKE_WARN_DEPRECATED CACHE)
+    endif()
     if(NOT TARGET GTest::gtest_main) # GoogleTest's own build may name it so already
         add_library(GTest::gtest_main ALIAS gtest_main)
     endif()
