@@ -119,9 +119,15 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
         string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${kib}\n"
             control "${control}")
         file(WRITE "${tree}/DEBIAN/control" "${control}")
-        if(TOUCH_COMMAND)
-            execute_process(COMMAND "${TOUCH_COMMAND}" -d "@$ENV{SOURCE_DATE_EPOCH}"
-                "${tree}/DEBIAN/control")
+        # What the unpacking made or changed takes the release's time too,
+        # since the clamp leaves an earlier time as it is.
+        if(NOT TOUCH_COMMAND)
+            refuse("${package}" "touch, which gives its control file the release's time, was not found")
+        endif()
+        execute_process(COMMAND "${TOUCH_COMMAND}" -d "@$ENV{SOURCE_DATE_EPOCH}"
+            "${tree}" "${tree}/DEBIAN" "${tree}/DEBIAN/control" RESULT_VARIABLE status)
+        if(NOT status EQUAL 0)
+            refuse("${package}" "touch could not give its files the release's time")
         endif()
         execute_process(
             COMMAND "${DPKG_DEB_COMMAND}" --root-owner-group -Zgzip -z9 --build "${tree}" "${package}"
