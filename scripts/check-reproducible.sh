@@ -32,7 +32,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 # conditions: what a build runs under, one line each, for the two to compare.
 conditions() {
-    echo "folder: $PWD"
+    echo "folder: $BUILD_ROOT"
     echo "umask: $(umask)"
     echo "charmap: $(locale charmap 2>/dev/null)"
     echo "time zone: $(date +%z)"
@@ -44,7 +44,7 @@ conditions() {
     echo "folders listed: $(ls -U "$PROBE" | tr '\n' ' ')"
     echo "user: $(id -un)"
     echo "host: $(uname -n)"
-    echo "file system: $(stat -f -c %T .)"
+    echo "file system: $(stat -f -c %T "$BUILD_ROOT")"
 }
 
 # build DIR: makes the artefacts in the clone at DIR with the presets, checks
@@ -63,7 +63,9 @@ build() {
     done
 }
 export -f build conditions
-export scratch PROBE="$scratch/probe"
+# PROBE is read to see the order of a folder's entries, BUILD_ROOT to see the
+# file system under the build (below disorderfs, where it is used).
+export scratch PROBE="$scratch/probe" BUILD_ROOT="$scratch/first"
 
 # A folder whose entries disorderfs must list in another order than ext4 or
 # tmpfs does: it is read in both builds.
@@ -124,6 +126,7 @@ second() {
         mount -t tmpfs -o mode=0755 tmpfs "$work"
     fi
     GIT_CONFIG_GLOBAL="$scratch/gitconfig" git clone -q "$top" "$work/src"
+    export BUILD_ROOT="$work"
     if [ "$shuffle" = yes ]; then
         mkdir "$scratch/second/shuffled" "$scratch/probe-shuffled"
         disorderfs --quiet --shuffle-dirents=yes --multi-user=yes "$work" "$scratch/second/shuffled"
