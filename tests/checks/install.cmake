@@ -6,8 +6,19 @@
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
 scratch_directory(prefix)
+# The install writes down what it installed in the build folder, where the
+# record of the builder's own install, which uninstalling reads, must stay.
+set(manifest "${BUILD}/install_manifest.txt")
+if(EXISTS "${manifest}")
+    file(READ "${manifest}" builders_manifest)
+endif()
 run(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --config "${CONFIG}" --prefix "${prefix}"
             --strip OUTPUT_QUIET)
+if(DEFINED builders_manifest)
+    file(WRITE "${manifest}" "${builders_manifest}")
+else()
+    file(REMOVE "${manifest}")
+endif()
 string(REPLACE "," ";" files "${FILES}")
 check_files("${prefix}" ${files})
 string(REPLACE "," ";" emulator "${EMULATOR}")
