@@ -1,17 +1,17 @@
 # A release's data is written once, in the newest entry of the Debian-format
 # changelog: its version, which must be the project's, and its time, which
-# every artefact takes: the members of the packages and the stamp in the
-# Windows program. The manual page shows the date of that time in UTC. A
-# SOURCE_DATE_EPOCH in the environment takes the place of the entry's time,
-# for all of them alike.
+# every artefact takes: the members of the packages and of the source
+# tarball, and the stamp in the Windows program. The manual page shows the
+# date of that time in UTC. A SOURCE_DATE_EPOCH in the environment takes the
+# place of the entry's time, for all of them alike.
 #
 # Included by the build, this sets SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH (the
 # release time in seconds since 1970-01-01 00:00:00 UTC) and
 # SZEMELYI_SZAMOK_RELEASE_DATE (its date in UTC, YYYY-MM-DD). Included by a
-# script (cpack's, the tests'), it defines its functions and no more. Run
-# as `cmake -P cmake/modules/release.cmake`, it prints the version, the
-# release date and the release time of the source folder it belongs to,
-# "1.0.0 2026-12-22 1797940800", for scripts.
+# script (cpack's, dist's, the tests'), it defines its functions and no
+# more. Run as `cmake -P cmake/modules/release.cmake`, it prints the
+# version, the release date and the release time of the source folder it
+# belongs to, "1.0.0 2026-12-22 1797940800", for scripts.
 #
 # The dates are read here, in CMake, and not with dpkg-parsechangelog, which
 # is found on Debian only and takes 31 Feb, day 0 and an offset of +9999 as
