@@ -1,22 +1,23 @@
 # The release's source tarball, as GNU packages make it: "dist" packs the
 # files that git tracks in the checked-out commit under one folder named
 # after the package and its version, and "distcheck" proves that the tarball
-# builds, passes its tests and installs on its own. Both exist only in a git
-# checkout; git gives every file mode 0644 or 0755, owner root, and the
-# commit's time, so the tarball is the same whoever makes it and wherever.
+# builds, passes its tests and installs on its own. The tarball is the same
+# whoever makes it, wherever, whatever their git configuration, and its
+# members carry the release time (cmake/scripts/dist.cmake). Outside a git
+# checkout, in an unpacked tarball, dist fails, and says that CPack's
+# package_source makes the source package there.
 
 find_package(Git QUIET)
-if(NOT GIT_FOUND OR NOT EXISTS "${PROJECT_SOURCE_DIR}/.git")
-    return()
-endif()
+find_program(GZIP_COMMAND gzip)
 
 set(dist_name ${PROJECT_NAME}-${PROJECT_VERSION})
 set(dist_tarball "${PROJECT_BINARY_DIR}/${dist_name}.tar.gz")
-# git would give the files the modes of its default umask, 0002.
 add_custom_target(dist
-    COMMAND "${GIT_EXECUTABLE}" -c tar.umask=0022
-            archive --format=tar.gz --prefix=${dist_name}/ --output "${dist_tarball}" HEAD
-    WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+    COMMAND "${CMAKE_COMMAND}" -DGIT=${GIT_EXECUTABLE} -DGZIP=${GZIP_COMMAND}
+            -DSOURCE=${PROJECT_SOURCE_DIR} -DNAME=${dist_name} -DTARBALL=${dist_tarball}
+            -DRELEASE_TIME=${SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH}
+            -DOBJECTS=${PROJECT_BINARY_DIR}/CMakeFiles/dist-objects
+            -P "${PROJECT_SOURCE_DIR}/cmake/scripts/dist.cmake"
     COMMENT "Packing the committed sources into ${dist_name}.tar.gz"
     VERBATIM)
 

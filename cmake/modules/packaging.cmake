@@ -44,8 +44,18 @@ set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/"
     "/szemelyi_szamok(\\\\.exe)?$")
 
-# Read by cpack for each package, with the time stamp of the release.
+# A release job must make the same package as every other build, which takes
+# strip-nondeterminism; plain cpack warns without it and goes on.
+option(SZEMELYI_SZAMOK_REQUIRE_NORMALIZER
+    "cpack fails, making no .deb or zip, where strip-nondeterminism is not installed" OFF)
+set(CPACK_SZEMELYI_SZAMOK_REQUIRE_NORMALIZER ${SZEMELYI_SZAMOK_REQUIRE_NORMALIZER})
+
+# Read by cpack for each package, with the time stamp of the release and the
+# date that the manual page shows, where there is one.
 set(CPACK_SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH ${SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH})
+if(SZEMELYI_SZAMOK_INSTALL_LAYOUT STREQUAL "gnu")
+    set(CPACK_SZEMELYI_SZAMOK_MANUAL_DATE ${SZEMELYI_SZAMOK_RELEASE_DATE})
+endif()
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/scripts/cpack-config.cmake")
 set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/scripts/cpack-reproducible.cmake"
     "${PROJECT_SOURCE_DIR}/cmake/scripts/cpack-complete.cmake")

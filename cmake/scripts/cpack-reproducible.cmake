@@ -3,6 +3,10 @@
 # not depend on who made it, with what umask, in what time zone, or on the
 # order in which the file system lists a folder.
 
+# The policies of the build, which cpack does not set: find_program takes
+# only a program that can be run (CMP0109).
+cmake_policy(VERSION 3.16...4.3)
+
 if(NOT DEFINED CPACK_PACKAGE_FILES)
     # Before: install gives the files their modes, but the folders that it and
     # cpack make get theirs from the umask.
@@ -20,28 +24,40 @@ endif()
 # After: CPack writes the builder's user into a zip, the zip's times in local
 # time and its files in the order the folder listed them, and the members of
 # a .deb with modes from the umask. Debian's strip-nondeterminism rewrites
-# exactly those, in place, from the time stamp of the release.
+# exactly those, in place, from the time stamp of the release; where it is
+# missing, cpack-config.cmake has warned, or stopped a release job. A package
+# that it fails on is removed, so that cpack makes none.
 find_program(STRIP_NONDETERMINISM_COMMAND strip-nondeterminism)
+if(NOT STRIP_NONDETERMINISM_COMMAND)
+    return()
+endif()
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
+    get_filename_component(name "${package}" NAME)
+    set(timestamp $ENV{SOURCE_DATE_EPOCH})
     if(package MATCHES "\\.zip$")
         set(type zip)
+        # A zip's times are MS-DOS times, from 1980 on and in local time: the
+        # earliest that is in 1980 in every time zone is 1980-01-01 12:01:00
+        # UTC, which strip-nondeterminism (after Archive::Zip) puts in place
+        # of an earlier one. Said and done here, so as not to hang on its
+        # version; the .exe inside keeps the release time in its header.
+        if(timestamp LESS 315576060)
+            message(STATUS "${name}: its members are dated 1980-01-01 12:01:00 UTC, the "
+                "earliest time a zip holds in every time zone, and not ${timestamp}")
+            set(timestamp 315576060)
+        endif()
     elseif(package MATCHES "\\.deb$")
         set(type ar)
     else()
         continue()
     endif()
-    get_filename_component(name "${package}" NAME)
-    if(NOT STRIP_NONDETERMINISM_COMMAND)
-        message(STATUS "strip-nondeterminism not found: ${name} holds this build's user, umask "
-            "and time zone (Debian/Ubuntu: apt-get install strip-nondeterminism)")
-        continue()
-    endif()
     set(ENV{TZ} UTC)
     execute_process(
         COMMAND "${STRIP_NONDETERMINISM_COMMAND}" --normalizers=+${type} --type ${type}
-                --timestamp $ENV{SOURCE_DATE_EPOCH} "${package}"
+                --timestamp ${timestamp} "${package}"
         RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
-        message(FATAL_ERROR "strip-nondeterminism failed on ${name}")
+        file(REMOVE ${CPACK_PACKAGE_FILES})
+        message(FATAL_ERROR "strip-nondeterminism failed on ${name}, which is removed")
     endif()
 endforeach()

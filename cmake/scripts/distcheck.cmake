@@ -13,7 +13,9 @@ endfunction()
 
 file(REMOVE_RECURSE "${SCRATCH}")
 file(MAKE_DIRECTORY "${SCRATCH}")
-file(ARCHIVE_EXTRACT INPUT "${TARBALL}" DESTINATION "${SCRATCH}")
+# Touched, so that no file is newer than the clock: the members carry the
+# release time, which may be later today than the clock says.
+file(ARCHIVE_EXTRACT INPUT "${TARBALL}" DESTINATION "${SCRATCH}" TOUCH)
 set(source "${SCRATCH}/${NAME}")
 if(NOT EXISTS "${source}/CMakeLists.txt")
     message(FATAL_ERROR "distcheck: ${TARBALL} has no ${NAME}/CMakeLists.txt")

@@ -1,0 +1,47 @@
+# What stops cpack, and leaves no package: it makes the GENERATOR's package
+# of the build's CPackConfig.cmake once more, into a scratch folder. Run with
+# -DCPACK=... -DCONFIG=... -DGENERATOR=DEB|ZIP and -DCHECK= one of
+#   bad-epoch           a SOURCE_DATE_EPOCH that is no whole number
+#   failing-normalizer  a strip-nondeterminism that fails on the package
+include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
+
+scratch_directory(scratch)
+
+# cpack_refuses(SAYS [NAME=VALUE...]): cpack, with these settings of the
+# environment, fails, says SAYS (a regular expression), and leaves no
+# package anywhere in its folder.
+function(cpack_refuses says)
+    set(out "${scratch}/out")
+    file(REMOVE_RECURSE "${out}")
+    execute_process(
+        COMMAND "${CMAKE_COMMAND}" -E env ${ARGN}
+                "${CPACK}" -G ${GENERATOR} --config "${CONFIG}" -B "${out}"
+        OUTPUT_VARIABLE output ERROR_VARIABLE error RESULT_VARIABLE status)
+    string(REGEX REPLACE "[ \n]+" " " error "${error}")
+    if(status EQUAL 0 OR NOT error MATCHES "${says}")
+        message(FATAL_ERROR "cpack -G ${GENERATOR} with ${ARGN} gave status ${status} and "
+            "said ${error}, not \"${says}\"")
+    endif()
+    glob_escape(pattern "${out}")
+    file(GLOB_RECURSE packages "${pattern}/*.deb" "${pattern}/*.zip")
+    if(packages)
+        message(FATAL_ERROR "cpack -G ${GENERATOR} with ${ARGN} failed, and left ${packages}")
+    endif()
+endfunction()
+
+if(CHECK STREQUAL "bad-epoch")
+    foreach(epoch abc "" -1 1.5)
+        cpack_refuses("SOURCE_DATE_EPOCH is \"${epoch}\", not a whole number"
+            "SOURCE_DATE_EPOCH=${epoch}")
+    endforeach()
+elseif(CHECK STREQUAL "failing-normalizer")
+    if(CMAKE_HOST_WIN32)
+        skip("the strip-nondeterminism that fails is a shell script")
+    endif()
+    file(WRITE "${scratch}/bin/strip-nondeterminism" "#!/bin/sh\nexit 1\n")
+    file(CHMOD "${scratch}/bin/strip-nondeterminism" PERMISSIONS OWNER_READ OWNER_EXECUTE)
+    cpack_refuses("strip-nondeterminism failed on [^ ]+, which is removed"
+        "PATH=${scratch}/bin:$ENV{PATH}")
+else()
+    message(FATAL_ERROR "CHECK is bad-epoch or failing-normalizer, not \"${CHECK}\"")
+endif()
