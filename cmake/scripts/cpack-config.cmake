@@ -6,6 +6,12 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
     set(ENV{SOURCE_DATE_EPOCH} "${CPACK_SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH}")
 endif()
 
+# rpmbuild makes the .rpm; CPack's own message would not say where to get it.
+if(CPACK_GENERATOR STREQUAL "RPM" AND NOT CPACK_SZEMELYI_SZAMOK_RPM_TOOLS)
+    message(FATAL_ERROR "An RPM package needs rpmbuild, which the configure did not find "
+        "(Fedora: dnf install rpm-build; Debian/Ubuntu: apt-get install rpm), then configure again.")
+endif()
+
 # Without them, CPack would make a .deb with no architecture or no dependencies.
 if(CPACK_GENERATOR STREQUAL "DEB" AND NOT CPACK_SZEMELYI_SZAMOK_DEB_TOOLS)
     message(FATAL_ERROR "A Debian package needs dpkg and dpkg-shlibdeps, which the configure "
