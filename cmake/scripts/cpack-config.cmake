@@ -6,6 +6,14 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
     set(ENV{SOURCE_DATE_EPOCH} "${CPACK_SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH}")
 endif()
 
+# CPack lists the files that it staged with a glob of the folder's own path,
+# which then matches nothing: every package would come out empty, and the
+# .deb and the archives would still be reported as made.
+if(CPACK_PACKAGE_DIRECTORY MATCHES "[][*?]")
+    message(FATAL_ERROR "CPack cannot make packages in ${CPACK_PACKAGE_DIRECTORY}: with "
+        "[, ], * or ? in its path they would come out empty. Build in another folder.")
+endif()
+
 # rpmbuild makes the .rpm; CPack's own message would not say where to get it.
 if(CPACK_GENERATOR STREQUAL "RPM" AND NOT CPACK_SZEMELYI_SZAMOK_RPM_TOOLS)
     message(FATAL_ERROR "An RPM package needs rpmbuild, which the configure did not find "
