@@ -17,6 +17,9 @@
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
 
 require_program(RPM_COMMAND rpm rpm)
+# rpm shows dates in the user's language and time zone.
+set(ENV{LC_ALL} C)
+set(ENV{TZ} UTC)
 if(NOT EXISTS "${PACKAGE}")
     message(FATAL_ERROR "There is no ${PACKAGE}: make it first (cpack -G RPM in the build "
         "folder, or cmake --workflow --preset rpm).")
