@@ -1,9 +1,9 @@
 # Packages, made by cpack in the build folder. Plain cpack makes the Windows
 # zip in a Windows build, the Debian package where Debian's tools are found to
 # give it its architecture and its dependencies, and a .tar.gz of the install
-# tree elsewhere. The version is the project's; every package is the same,
-# byte for byte, whoever makes it, wherever and whenever
-# (cmake/scripts/cpack-reproducible.cmake).
+# tree elsewhere; cpack -G RPM makes the RPM package where rpmbuild is found.
+# The version is the project's; every package is the same, byte for byte,
+# whoever makes it, wherever and whenever (cmake/scripts/cpack-reproducible.cmake).
 
 set(CPACK_PACKAGE_DESCRIPTION
 "It checks a list of personal identification numbers for a man's number, an
@@ -36,6 +36,85 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Szemelyi szamok packagers <packagers@exampl
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+# The RPM package, for the Fedora family: named as rpmbuild names it,
+# name-version-release.arch.rpm, with the dependencies that rpmbuild finds,
+# and not relocatable, as that family's guidelines ask. It leaves the folders
+# of the filesystem package to that package, and takes the changelog's newest
+# entry as its %changelog.
+find_program(RPMBUILD_COMMAND rpmbuild)
+if(RPMBUILD_COMMAND)
+    set(CPACK_SZEMELYI_SZAMOK_RPM_TOOLS ON)
+else()
+    set(CPACK_SZEMELYI_SZAMOK_RPM_TOOLS OFF)
+endif()
+set(SZEMELYI_SZAMOK_RPM_PACKAGER "${CPACK_DEBIAN_PACKAGE_MAINTAINER}" CACHE STRING
+    "The RPM package's Packager field: a name and <address>")
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_PACKAGE_RELEASE 1)
+# As CPack would take it, and named here so that the tests know the file.
+if(NOT CPACK_RPM_PACKAGE_ARCHITECTURE)
+    set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_HOST_SYSTEM_PROCESSOR})
+endif()
+set(SZEMELYI_SZAMOK_RPM_FILE_NAME
+    "${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_RPM_PACKAGE_RELEASE}.${CPACK_RPM_PACKAGE_ARCHITECTURE}.rpm")
+# RPM's summaries begin with a capital.
+string(SUBSTRING "${PROJECT_DESCRIPTION}" 0 1 initial)
+string(TOUPPER "${initial}" initial)
+string(SUBSTRING "${PROJECT_DESCRIPTION}" 1 -1 rest)
+set(CPACK_RPM_PACKAGE_SUMMARY "${initial}${rest}")
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_RPM_PACKAGE_GROUP "Applications/Productivity")
+set(CPACK_RPM_PACKAGE_VENDOR "Szemelyi szamok developers")
+# No licence has been chosen yet.
+set(CPACK_RPM_PACKAGE_LICENSE "unknown")
+set(CPACK_PACKAGE_RELOCATABLE OFF)
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+    /usr/share/man /usr/share/man/man1 /usr/share/man/hu /usr/share/man/hu/man1)
+# rpmbuild stamps the package with the release's time and a fixed build host
+# (cmake/scripts/cpack-reproducible.cmake gives the files that time). It
+# leaves the files as the install made them, the same as in the Debian
+# package: its own steps after the install would strip and compress again,
+# giving the files they rewrite the time of the build, and the links under
+# /usr/lib/.build-id that it would add pair the program with a debuginfo
+# package, which there is not.
+set(CPACK_RPM_SPEC_MORE_DEFINE
+"%define packager ${SZEMELYI_SZAMOK_RPM_PACKAGER}
+%define _buildhost reproducible
+%define source_date_epoch_from_changelog 1
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
+%define _build_id_links none
+%define debug_package %{nil}
+%define __spec_install_post %{nil}")
+
+# The newest changelog entry as RPM writes it: "* Tue Dec 22 2026 Name
+# <address> - version-release", then each item as "- text", the lines that
+# continue it indented by two spaces. A % would start a macro.
+file(READ "${PROJECT_SOURCE_DIR}/changelog" changelog_text)
+string(FIND "${changelog_text}" "\n" heading_end)
+string(FIND "${changelog_text}" "\n -- " trailer_start)
+if(heading_end EQUAL -1 OR trailer_start EQUAL -1)
+    message(FATAL_ERROR "changelog: the newest entry has no heading or no trailer")
+endif()
+math(EXPR items_start "${heading_end} + 1")
+math(EXPR items_length "${trailer_start} - ${items_start}")
+math(EXPR trailer_start "${trailer_start} + 1")
+string(SUBSTRING "${changelog_text}" ${items_start} ${items_length} items)
+string(SUBSTRING "${changelog_text}" ${trailer_start} -1 trailer)
+if(NOT trailer MATCHES "^ -- ([^\n]*>)  ([A-Z][a-z][a-z]), ([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+    message(FATAL_ERROR "changelog: the newest entry's trailer is not \" -- Name <address>  Tue, 22 Dec 2026 ...\"")
+endif()
+set(rpm_changelog
+    "* ${CMAKE_MATCH_2} ${CMAKE_MATCH_4} ${CMAKE_MATCH_3} ${CMAKE_MATCH_5} ${CMAKE_MATCH_1} - ${PROJECT_VERSION}-${CPACK_RPM_PACKAGE_RELEASE}\n")
+string(REGEX REPLACE "\n[ \t]*\n" "\n" items "\n${items}\n")
+string(REGEX REPLACE "\n  \\* " "\n- " items "${items}")
+string(REGEX REPLACE "\n    " "\n  " items "${items}")
+string(REGEX REPLACE "^\n" "" items "${items}")
+string(APPEND rpm_changelog "${items}")
+string(REPLACE "%" "%%" rpm_changelog "${rpm_changelog}")
+set(CPACK_RPM_CHANGELOG_FILE "${PROJECT_BINARY_DIR}/rpm-changelog")
+file(WRITE "${CPACK_RPM_CHANGELOG_FILE}" "${rpm_changelog}")
 
 # The source package that CPack offers (make package_source) takes the source
 # folder less git's own and what .gitignore names: the build folders and the

@@ -17,6 +17,12 @@ if(DEFINED CPACK_SZEMELYI_SZAMOK_MANUAL_DATE
         "set SOURCE_DATE_EPOCH for the configure too, so that the two agree.")
 endif()
 
+# rpmbuild makes the .rpm; CPack's own message would not say where to get it.
+if(CPACK_GENERATOR STREQUAL "RPM" AND NOT CPACK_SZEMELYI_SZAMOK_RPM_TOOLS)
+    message(FATAL_ERROR "An RPM package needs rpmbuild, which the configure did not find "
+        "(Fedora: dnf install rpm-build; Debian/Ubuntu: apt-get install rpm), then configure again.")
+endif()
+
 # Without them, CPack would make a .deb with no architecture or no dependencies.
 if(CPACK_GENERATOR STREQUAL "DEB" AND NOT CPACK_SZEMELYI_SZAMOK_DEB_TOOLS)
     message(FATAL_ERROR "A Debian package needs dpkg and dpkg-shlibdeps, which the configure "

@@ -18,6 +18,16 @@ if(NOT DEFINED CPACK_PACKAGE_FILES)
                 WORLD_READ WORLD_EXECUTE)
         endif()
     endforeach()
+    # The other generators give every entry the release's time themselves;
+    # rpmbuild takes the files' own times, and would only bring those after
+    # the release's down to it.
+    if(CPACK_GENERATOR STREQUAL "RPM" AND staged)
+        execute_process(COMMAND touch -h -d @$ENV{SOURCE_DATE_EPOCH} ${staged}
+            RESULT_VARIABLE status)
+        if(NOT status EQUAL 0)
+            message(FATAL_ERROR "touch could not give the staged files the release's time")
+        endif()
+    endif()
     return()
 endif()
 

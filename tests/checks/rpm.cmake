@@ -1,0 +1,195 @@
+# The checks of the RPM package -DPACKAGE, chosen by -DCHECK:
+#   fields:    its name, version, release and architecture, also in its file
+#              name, and the fields that the build gives it (-DCPACK_CONFIG,
+#              the build's CPackConfig.cmake, and the packager -DPACKAGER).
+#   files:     exactly the installed files and the package's own folder, with
+#              their modes and owners.
+#   requires:  exactly the dependencies that rpmbuild finds in the program:
+#              the C and C++ runtimes and rpm's own features.
+#   install:   rpm installs it into a scratch root, whose program prints
+#              exactly what the program should, and erases it again.
+#   hardening: hardening-check finds the packaged program hardened.
+#   changelog: its %changelog is the newest entry of -DCHANGELOG.
+#   rpmlint:   rpmlint, configured by -DRPMLINT_CONFIG, finds nothing but the
+#              findings that the configuration accepts.
+#   globbing:  cpack (-DCPACK_COMMAND) refuses to package in a folder with
+#              glob characters in its path, where CPack would pack nothing.
+include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
+
+require_program(RPM_COMMAND rpm rpm)
+# rpm shows dates in the user's language and time zone.
+set(ENV{LC_ALL} C)
+set(ENV{TZ} UTC)
+if(NOT EXISTS "${PACKAGE}")
+    message(FATAL_ERROR "There is no ${PACKAGE}: make it first (cpack -G RPM in the build "
+        "folder, or cmake --workflow --preset rpm).")
+endif()
+
+# query(VARIABLE FORMAT): the package's header, as rpm -qp --qf FORMAT shows it.
+function(query variable format)
+    capture(output COMMAND "${RPM_COMMAND}" -qp --qf "${format}" "${PACKAGE}")
+    set(${variable} "${output}" PARENT_SCOPE)
+endfunction()
+
+# install_package(ROOT): installs the package into the scratch folder ROOT
+# with a database of its own there, as any user can.
+function(install_package root)
+    run(COMMAND "${RPM_COMMAND}" --root "${root}" --dbpath /var/lib/rpm --nodeps -i "${PACKAGE}")
+endfunction()
+
+if(CHECK STREQUAL "fields")
+    include("${CPACK_CONFIG}")
+    get_filename_component(file_name "${PACKAGE}" NAME)
+    set(expected
+        "file name" "${file_name}"
+        summary "${CPACK_RPM_PACKAGE_SUMMARY}"
+        description "${CPACK_RPM_PACKAGE_DESCRIPTION}"
+        group "${CPACK_RPM_PACKAGE_GROUP}"
+        vendor "${CPACK_RPM_PACKAGE_VENDOR}"
+        packager "${PACKAGER}"
+        licence "${CPACK_RPM_PACKAGE_LICENSE}"
+        "home page" "(none)"
+        "relocation prefixes" "(none)"
+        "build host" reproducible
+        "build time" "${CPACK_SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH}")
+    set(tags
+        "%{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}.rpm" %{SUMMARY} %{DESCRIPTION} %{GROUP}
+        %{VENDOR} %{PACKAGER} %{LICENSE} %{URL} %{PREFIXES} %{BUILDHOST} %{BUILDTIME})
+    foreach(tag IN LISTS tags)
+        list(POP_FRONT expected field value)
+        query(shown "${tag}")
+        if(NOT shown STREQUAL value)
+            message(SEND_ERROR "The package's ${field} (${tag}) is\n  ${shown}\nnot\n  ${value}")
+        endif()
+    endforeach()
+
+elseif(CHECK STREQUAL "files")
+    query(files "[%{FILEMODES:perms} %{FILEUSERNAME} %{FILEGROUPNAME} %{FILENAMES}\n]")
+    set(expected
+        "-rwxr-xr-x root root /usr/bin/szemelyi_szamok"
+        "drwxr-xr-x root root /usr/share/doc/szemelyi-szamok"
+        "-rw-r--r-- root root /usr/share/doc/szemelyi-szamok/README.md"
+        "-rw-r--r-- root root /usr/share/doc/szemelyi-szamok/changelog.gz"
+        "-rw-r--r-- root root /usr/share/man/hu/man1/szemelyi_szamok.1.gz"
+        "-rw-r--r-- root root /usr/share/man/man1/szemelyi_szamok.1.gz")
+    string(REPLACE ";" "\n" expected "${expected}\n")
+    if(NOT files STREQUAL expected)
+        message(FATAL_ERROR "The package holds\n${files}and should hold\n${expected}")
+    endif()
+
+elseif(CHECK STREQUAL "requires")
+    # rpm marks the libraries of a 64-bit program so.
+    if(POINTER_SIZE EQUAL 8)
+        set(bits "(64bit)")
+    else()
+        set(bits "")
+    endif()
+    set(libraries "libc\\.so\\.6" "libgcc_s\\.so\\.1" "libstdc\\+\\+\\.so\\.6")
+    set(expected
+        "libc.so.6()${bits}" "libgcc_s.so.1()${bits}" "libstdc++.so.6()${bits}"
+        "rpmlib(CompressedFileNames) <= 3.0.4-1" "rpmlib(FileDigests) <= 4.6.0-1"
+        "rpmlib(PayloadFilesHavePrefix) <= 4.0-1" "rtld(GNU_HASH)")
+    capture(output COMMAND "${RPM_COMMAND}" -qp --requires "${PACKAGE}")
+    string(REGEX REPLACE "\n$" "" output "${output}")
+    string(REPLACE "\n" ";" requires "${output}")
+    # The symbol versions that the program uses change with the toolchain;
+    # each must be one of those libraries'.
+    string(REPLACE ";" "|" library_pattern "${libraries}")
+    string(REPLACE "(" "\\(" bits_pattern "${bits}")
+    string(REPLACE ")" "\\)" bits_pattern "${bits_pattern}")
+    set(unversioned "")
+    foreach(requirement IN LISTS requires)
+        if(NOT requirement MATCHES "^(${library_pattern})\\([A-Z]+_[0-9.]+\\)${bits_pattern}$")
+            list(APPEND unversioned "${requirement}")
+        endif()
+    endforeach()
+    list(SORT unversioned)
+    list(SORT expected)
+    if(NOT unversioned STREQUAL expected)
+        string(REPLACE ";" "\n  " unversioned "${unversioned}")
+        string(REPLACE ";" "\n  " expected "${expected}")
+        message(FATAL_ERROR "The package requires\n  ${output}\nwhich beyond the libraries' "
+            "symbol versions is\n  ${unversioned}\nnot\n  ${expected}")
+    endif()
+
+elseif(CHECK STREQUAL "install")
+    scratch_directory(root)
+    install_package("${root}")
+    capture(installed COMMAND "${RPM_COMMAND}" --root "${root}" --dbpath /var/lib/rpm
+        -q --qf "%{NAME}-%{VERSION}-%{RELEASE}" szemelyi-szamok)
+    if(NOT installed STREQUAL "szemelyi-szamok-${VERSION}-${RELEASE}")
+        message(FATAL_ERROR "rpm says that ${installed} is installed, not "
+            "szemelyi-szamok-${VERSION}-${RELEASE}")
+    endif()
+    check_output("${linux_output}" "${root}/usr/bin/szemelyi_szamok")
+    run(COMMAND "${RPM_COMMAND}" --root "${root}" --dbpath /var/lib/rpm -e szemelyi-szamok)
+    # Erased, it leaves no file but rpm's database.
+    glob_escape(pattern "${root}")
+    file(GLOB_RECURSE left LIST_DIRECTORIES false "${pattern}/*")
+    list(FILTER left EXCLUDE REGEX "/var/lib/rpm/[^/]*$")
+    if(left)
+        string(REPLACE ";" "\n  " left "${left}")
+        message(FATAL_ERROR "Erased, the package left\n  ${left}")
+    endif()
+
+elseif(CHECK STREQUAL "hardening")
+    require_program(HARDENING_CHECK_COMMAND hardening-check devscripts)
+    scratch_directory(root)
+    install_package("${root}")
+    # Debian 12's own start files carry no control-flow protection note, so
+    # the link drops it, as it does for Debian's own programs.
+    run(COMMAND "${HARDENING_CHECK_COMMAND}" --nocfprotection "${root}/usr/bin/szemelyi_szamok")
+
+elseif(CHECK STREQUAL "changelog")
+    # The changelog's newest entry: its heading line, its items, and its
+    # trailer " -- Name <address>  Tue, 22 Dec 2026 12:00:00 +0000".
+    file(READ "${CHANGELOG}" text)
+    string(FIND "${text}" "\n" heading_end)
+    string(FIND "${text}" "\n -- " trailer_start)
+    math(EXPR length "${trailer_start} - ${heading_end}")
+    string(SUBSTRING "${text}" ${heading_end} ${length} words)
+    string(SUBSTRING "${text}" ${trailer_start} -1 trailer)
+    if(NOT trailer MATCHES "^\n -- ([^\n]*>)  ([A-Z][a-z][a-z]), ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
+        message(FATAL_ERROR "${CHANGELOG}: no trailer with a date in the newest entry")
+    endif()
+    set(heading "* ${CMAKE_MATCH_2} ${CMAKE_MATCH_4} ${CMAKE_MATCH_3} ${CMAKE_MATCH_5} ${CMAKE_MATCH_1} - ${VERSION}-${RELEASE}")
+    # RPM's items begin with "-" where Debian's begin with "*".
+    string(REGEX REPLACE "\n  \\* " "\n- " words "${words}")
+    string(REGEX REPLACE "[ \t\n]+" " " words "${words}")
+    string(STRIP "${words}" words)
+
+    capture(shown COMMAND "${RPM_COMMAND}" -qp --changelog "${PACKAGE}")
+    string(FIND "${shown}" "\n" heading_end)
+    string(SUBSTRING "${shown}" 0 ${heading_end} shown_heading)
+    string(SUBSTRING "${shown}" ${heading_end} -1 shown_words)
+    string(REGEX REPLACE "[ \t\n]+" " " shown_words "${shown_words}")
+    string(STRIP "${shown_words}" shown_words)
+    if(NOT shown_heading STREQUAL heading OR NOT shown_words STREQUAL words)
+        message(FATAL_ERROR "rpm -q --changelog shows\n${shown}\nnot the entry\n${heading}\n"
+            "with the words\n  ${words}")
+    endif()
+
+elseif(CHECK STREQUAL "rpmlint")
+    require_program(RPMLINT_COMMAND rpmlint rpmlint)
+    execute_process(COMMAND "${RPMLINT_COMMAND}" -c "${RPMLINT_CONFIG}" "${PACKAGE}"
+        OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
+    message("${output}")
+    if(NOT status EQUAL 0 OR NOT output MATCHES "checked; 0 errors, 0 warnings")
+        message(FATAL_ERROR "rpmlint (status ${status}) finds more than the accepted findings")
+    endif()
+
+elseif(CHECK STREQUAL "globbing")
+    scratch_directory(scratch)
+    set(folder "${scratch}/rel[1]")
+    execute_process(COMMAND "${CPACK_COMMAND}" -G RPM -B "${folder}" --config "${CPACK_CONFIG}"
+        OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
+    glob_escape(pattern "${folder}")
+    file(GLOB made "${pattern}/*.rpm")
+    if(status EQUAL 0 OR made OR NOT output MATCHES "would make an empty package")
+        message(FATAL_ERROR "cpack -G RPM -B ${folder} (status ${status}) made ${made}:\n${output}")
+    endif()
+
+else()
+    message(FATAL_ERROR "CHECK is fields, files, requires, install, hardening, changelog, "
+        "rpmlint or globbing, not \"${CHECK}\"")
+endif()
