@@ -185,7 +185,8 @@ elseif(CHECK STREQUAL "globbing")
         OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
     glob_escape(pattern "${folder}")
     file(GLOB made "${pattern}/*.rpm")
-    if(status EQUAL 0 OR made OR NOT output MATCHES "would make an empty package")
+    string(REGEX REPLACE "[ \n]+" " " said "${output}") # as CMake wraps it
+    if(status EQUAL 0 OR made OR NOT said MATCHES "would make an empty package")
         message(FATAL_ERROR "cpack -G RPM -B ${folder} (status ${status}) made ${made}:\n${output}")
     endif()
 
