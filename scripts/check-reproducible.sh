@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the release artefacts of the commit that is checked out (each
-# package that a package preset makes, and the source tarball) twice, from
+# package that a release preset makes, and the source tarball) twice, from
 # two clones, and fails unless the two builds give the same bytes. Each build
 # checks with its jobs' own tests that every artefact holds its files.
 #
@@ -9,10 +9,10 @@
 # did not take effect fails the check: the folder (a space and letters
 # outside ASCII in its path), the umask, the locale, the time zone, the time
 # (a day later, with faketime), the builder's git configuration
-# (core.autocrlf, core.eol, tar.tar.gz.command), debug information
-# (CXXFLAGS=-g), one CPU, the order in which folders list (disorderfs) and,
+# (core.autocrlf, core.eol, tar.tar.gz.command), one CPU, the order in which folders list (disorderfs) and,
 # when run as root, the user (nobody), the host name and the file system (a
-# tmpfs), in namespaces of its own.
+# tmpfs), in namespaces of its own. rpmbuild cannot work in a folder whose
+# path has a space, so there the .rpm is built beside it, without one.
 #
 # A third clone, under a folder named "rel[1]", makes the tarball, which must
 # be the same, and must be refused the packages, which CPack cannot make there.
@@ -54,18 +54,29 @@ build() {
     conditions >../conditions
     mkdir ../artefacts
     local job
-    for job in $(cmake --list-presets=package | sed -n 's/^  "\([^"]*\)".*/\1/p') dist; do
-        cmake --preset "$job" && cmake --build --preset "$job"
-        [ "$job" = dist ] || cpack --preset "$job"
-        ctest --preset "$job" -R '\.Holds'
-        find "build/$job" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.rpm' -o -name '*.zip' \
+    # Every package preset's but tgz's, a stand-in where Debian's tools are
+    # missing that no release ships.
+    for job in $(cmake --list-presets=package | sed -n 's/^  "\([^"]*\)".*/\1/p' | grep -vx tgz) dist; do
+        if [[ $job = rpm && $PWD = *" "* ]]; then
+            # rpmbuild cannot work in a folder whose path has a space.
+            local folder=$RPM_FOLDER
+            cmake --preset rpm -B "$folder" && cmake --build "$folder"
+            (cd "$folder" && cpack -G RPM)
+            ctest --test-dir "$folder" -R '\.Holds' --no-tests=error
+        else
+            local folder=build/$job
+            cmake --preset "$job" && cmake --build --preset "$job"
+            [ "$job" = dist ] || cpack --preset "$job"
+            ctest --preset "$job" -R '\.Holds'
+        fi
+        find "$folder" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.rpm' -o -name '*.zip' \
             -o -name '*.tar.gz' \) -exec cp {} ../artefacts/ \;
     done
 }
 export -f build conditions
 # PROBE is read to see the order of a folder's entries, BUILD_ROOT to see the
 # file system under the build (below disorderfs, where it is used).
-export scratch PROBE="$scratch/probe" BUILD_ROOT="$scratch/first"
+export scratch PROBE="$scratch/probe" BUILD_ROOT="$scratch/first" RPM_FOLDER="$scratch/second/rpm"
 
 # A folder whose entries disorderfs must list in another order than ext4 or
 # tmpfs does: it is read in both builds.
@@ -74,7 +85,10 @@ touch "$scratch/probe/"{a,b,c,d,e,f,g,h}
 
 mkdir -p "$scratch/first"
 git clone -q "$top" "$scratch/first/src"
-echo "first build: umask 022, LC_ALL=C, TZ=UTC, as $(id -un)"
+# Both builds keep debug information, through which the build's folder would
+# reach the program's build-id, which stripping keeps.
+export CXXFLAGS=-g
+echo "first build: umask 022, LC_ALL=C, TZ=UTC, CXXFLAGS=-g, as $(id -un)"
 (umask 022 && LC_ALL=C TZ=UTC bash -c 'build "$1"' build "$scratch/first/src") \
     >"$scratch/first.log" 2>&1 || { cat "$scratch/first.log" >&2; exit 1; }
 
@@ -93,8 +107,8 @@ for candidate in hu_HU.utf8 fr_FR.utf8; do
         break
     fi
 done
-planned=(folder umask charmap "time zone" autocrlf gzip CXXFLAGS)
-inner=(env "GIT_CONFIG_GLOBAL=$scratch/gitconfig" "LC_ALL=$locale" TZ=Pacific/Kiritimati CXXFLAGS=-g)
+planned=(folder umask charmap "time zone" autocrlf gzip)
+inner=(env "GIT_CONFIG_GLOBAL=$scratch/gitconfig" "LC_ALL=$locale" TZ=Pacific/Kiritimati)
 if command -v faketime >/dev/null; then
     inner+=(faketime -f +1d)
     planned+=(day)
@@ -165,7 +179,7 @@ git clone -q "$top" "$third"
         echo "cpack made a package in $third" >&2
         exit 1
     fi
-    grep -q "takes the '\[', '\]', '\*' or '?' in its path as a file pattern" ../cpack.log
+    tr -s ' \n' ' ' <../cpack.log | grep -q "in its path as a file pattern"
     ! ls build/deb/*.deb 2>/dev/null
 ) >"$scratch/third.log" 2>&1 || { cat "$scratch/third.log" >&2; exit 1; }
 echo "under rel[1]: the packages are refused with their reason, and none is left"

@@ -3,6 +3,9 @@
 # -DCPACK=... -DCONFIG=... -DGENERATOR=DEB|ZIP and -DCHECK= one of
 #   bad-epoch           a SOURCE_DATE_EPOCH that is no whole number
 #   failing-normalizer  a strip-nondeterminism that fails on the package
+#   glob-folder         a folder whose path holds a glob character, "rel[1]"
+#   non-ascii-folder    a folder whose path has letters outside ASCII, in the
+#                       C locale
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
 
 scratch_directory(scratch)
@@ -11,7 +14,10 @@ scratch_directory(scratch)
 # environment, fails, says SAYS (a regular expression), and leaves no
 # package anywhere in its folder.
 function(cpack_refuses says)
-    set(out "${scratch}/out")
+    if(NOT DEFINED out_name)
+        set(out_name out)
+    endif()
+    set(out "${scratch}/${out_name}")
     file(REMOVE_RECURSE "${out}")
     execute_process(
         COMMAND "${CMAKE_COMMAND}" -E env ${ARGN}
@@ -23,7 +29,7 @@ function(cpack_refuses says)
             "said ${error}, not \"${says}\"")
     endif()
     glob_escape(pattern "${out}")
-    file(GLOB_RECURSE packages "${pattern}/*.deb" "${pattern}/*.zip")
+    file(GLOB_RECURSE packages "${pattern}/*.deb" "${pattern}/*.zip" "${pattern}/*.rpm")
     if(packages)
         message(FATAL_ERROR "cpack -G ${GENERATOR} with ${ARGN} failed, and left ${packages}")
     endif()
@@ -42,6 +48,14 @@ elseif(CHECK STREQUAL "failing-normalizer")
     file(CHMOD "${scratch}/bin/strip-nondeterminism" PERMISSIONS OWNER_READ OWNER_EXECUTE)
     cpack_refuses("strip-nondeterminism failed on [^ ]+, which is removed"
         "PATH=${scratch}/bin:$ENV{PATH}")
+elseif(CHECK STREQUAL "glob-folder")
+    set(out_name "rel[1]")
+    cpack_refuses("takes the '\\[', '\\]', '\\*' or '\\?' in its path as a file pattern")
+elseif(CHECK STREQUAL "non-ascii-folder")
+    set(out_name "Letöltések")
+    cpack_refuses("its path has letters outside ASCII, which only a UTF-8 locale can name"
+        LC_ALL=C)
 else()
-    message(FATAL_ERROR "CHECK is bad-epoch or failing-normalizer, not \"${CHECK}\"")
+    message(FATAL_ERROR "CHECK is bad-epoch, failing-normalizer, glob-folder or "
+        "non-ascii-folder, not \"${CHECK}\"")
 endif()
