@@ -51,9 +51,9 @@ bool skipsAreForbidden()
 #define SKIP_OR_FAIL(why)                                                                          \
     do {                                                                                           \
         if (skipsAreForbidden()) {                                                                 \
-            FAIL() << why << ", and SZEMELYI_SZAMOK_NO_SKIP forbids skipping";                     \
+            FAIL() << (why) << ", and SZEMELYI_SZAMOK_NO_SKIP forbids skipping";                   \
         }                                                                                          \
-        GTEST_SKIP() << why;                                                                       \
+        GTEST_SKIP() << (why);                                                                     \
     } while (false)
 
 std::string readFile(const std::string &path)
@@ -388,7 +388,7 @@ TEST(Program, ReachesStandardOutputInTwoWrites)
         SKIP_OR_FAIL("strace is not installed");
     }
     if (traceable != 0) {
-        SKIP_OR_FAIL("strace cannot trace here: " << why);
+        SKIP_OR_FAIL("strace cannot trace here: " + why);
     }
 
     const std::string trace = scratchName(".trace");

@@ -1,0 +1,37 @@
+// Code of the kinds that the hardening flags change, compiled with the
+// program's own flags for the hardening checks to look at in the object:
+// never linked or run. Each function hands its buffer on to a function
+// defined nowhere, so that the compiler must keep the code as written.
+#include <cstddef>
+#include <cstring>
+#include <memory>
+
+void hand_on(char *buffer);
+
+// A copy into a buffer whose size is known where it is made: fortified code
+// (any _FORTIFY_SOURCE level) calls __memcpy_chk.
+void copy_into_fixed_buffer(const char *text, std::size_t size)
+{
+    char buffer[16];
+    std::memcpy(buffer, text, size);
+    hand_on(buffer);
+}
+
+// A fill of a buffer whose size is known only when it runs: only
+// _FORTIFY_SOURCE=3 calls __memset_chk here. The two sizes are the point.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+void fill_allocated_buffer(std::size_t capacity, std::size_t size)
+{
+    const std::unique_ptr<char[]> buffer(new char[capacity]);
+    std::memset(buffer.get(), '-', size);
+    hand_on(buffer.get());
+}
+
+// A frame of many pages: with stack clash protection, the function touches
+// each page in turn as it grows the stack, so that it cannot jump over the
+// guard page.
+void use_large_frame()
+{
+    char buffer[64 * 1024];
+    hand_on(buffer);
+}
