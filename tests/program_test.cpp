@@ -40,6 +40,7 @@ const std::string expectedOutput = "Szemelyi szamok\nNINCS ferfi";
 const std::string writeErrorLine = "szemelyi_szamok: irasi hiba a kimeneten\n";
 #endif
 
+#ifndef _WIN32
 // A test that cannot run here is skipped, unless SZEMELYI_SZAMOK_NO_SKIP is
 // set (CI sets it), where it fails, so that no check passes by not running.
 bool skipsAreForbidden()
@@ -55,6 +56,7 @@ bool skipsAreForbidden()
         }                                                                                          \
         GTEST_SKIP() << (why);                                                                     \
     } while (false)
+#endif
 
 std::string readFile(const std::string &path)
 {
