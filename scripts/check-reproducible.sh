@@ -135,9 +135,11 @@ second() {
     set -euo pipefail
     local work="$scratch/second/Letöltések mappa"
     mkdir -p "$work"
+    mkdir -p "$RPM_FOLDER"
     if [ "$as_root" = yes ]; then
         hostname second-builder
         mount -t tmpfs -o mode=0755 tmpfs "$work"
+        mount -t tmpfs -o mode=0755 tmpfs "$RPM_FOLDER"
     fi
     GIT_CONFIG_GLOBAL="$scratch/gitconfig" git clone -q "$top" "$work/src"
     export BUILD_ROOT="$work"
