@@ -4,9 +4,12 @@
 #   files      the tarball holds one folder, NAME, with exactly the files
 #              that git tracks in the commit checked out in SOURCE_DIR
 #   distcheck  the tarball, unpacked, builds, passes its tests and installs
+#   source-package  CPack's own source package (package_source), made with
+#              -DCPACK=cpack -DBUILD=DIR into a scratch folder, holds the
+#              files that git tracks and no build folder
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
-if(NOT EXISTS "${TARBALL}")
+if(NOT CHECK STREQUAL "source-package" AND NOT EXISTS "${TARBALL}")
     message(FATAL_ERROR "${TARBALL} was not made: build the dist target first")
 endif()
 
@@ -25,6 +28,20 @@ elseif(CHECK STREQUAL "distcheck")
     scratch_directory(directory)
     run(COMMAND "${CMAKE_COMMAND}" -DTARBALL=${TARBALL} -DNAME=${NAME} -DSCRATCH=${directory}
                 -P "${CMAKE_CURRENT_LIST_DIR}/../../cmake/scripts/distcheck.cmake")
+
+elseif(CHECK STREQUAL "source-package")
+    scratch_directory(directory)
+    run(COMMAND "${CPACK}" --config "${BUILD}/CPackSourceConfig.cmake" -B "${directory}/out"
+        OUTPUT_QUIET)
+    run(COMMAND "${CMAKE_COMMAND}" -E tar xf "${directory}/out/${NAME}-Source.tar.gz"
+        WORKING_DIRECTORY "${directory}")
+    capture(tracked COMMAND "${GIT}" -C "${SOURCE_DIR}" ls-files)
+    string(REGEX REPLACE "\n$" "" tracked "${tracked}")
+    string(REPLACE "\n" ";" tracked "${tracked}")
+    list(TRANSFORM tracked PREPEND "${NAME}-Source/")
+    file(REMOVE_RECURSE "${directory}/out")
+    check_files("${directory}" ${tracked})
+    message(STATUS "package_source: the files that git tracks, and no build folder")
 
 else()
     message(FATAL_ERROR "no check named \"${CHECK}\"")

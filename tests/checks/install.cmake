@@ -2,7 +2,9 @@
 # would with a prefix of their own, and finds exactly FILES there (relative
 # to the prefix) and a program that writes exactly the heading and verdict.
 #   cmake -DBUILD=DIR -DCONFIG=Release -DFILES=a,b,... -DPROGRAM=bin/name
-#         -DOUTPUT=linux|windows [-DEMULATOR=a,b,...] -P install.cmake
+#         -DOUTPUT=linux|windows [-DEMULATOR=a,b,...] [-DHARDENED=ON] -P install.cmake
+# With HARDENED, hardening-check also finds every feature in the installed,
+# stripped program.
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
 scratch_directory(prefix)
@@ -23,4 +25,10 @@ string(REPLACE "," ";" files "${FILES}")
 check_files("${prefix}" ${files})
 string(REPLACE "," ";" emulator "${EMULATOR}")
 check_output("${${OUTPUT}_output}" ${emulator} "${prefix}/${PROGRAM}")
+if(HARDENED)
+    require_program(HARDENING_CHECK hardening-check devscripts)
+    # Debian 12's start files carry no IBT note, so the link drops the one
+    # that -fcf-protection gives the program's own object.
+    run(COMMAND "${HARDENING_CHECK}" --nocfprotection "${prefix}/${PROGRAM}")
+endif()
 message(STATUS "installed exactly ${FILES}; the installed program runs")
