@@ -69,3 +69,11 @@ if(CPACK_PACKAGE_DIRECTORY MATCHES "[^\t -~]" AND NOT locale MATCHES "utf-?8")
         "\"${locale}\": its path has letters outside ASCII, which only a UTF-8 locale can name. "
         "Run cpack with LC_ALL=C.UTF-8, as the package presets do.")
 endif()
+
+# rpm and rpmbuild read the builder's ~/.rpmmacros, which would change the
+# package, and Debian's keep their database in ~/.rpmdb: for them the home
+# folder is one of the build's own.
+if(CPACK_GENERATOR STREQUAL "RPM")
+    set(ENV{HOME} "${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages/rpm-home")
+    file(MAKE_DIRECTORY "$ENV{HOME}")
+endif()

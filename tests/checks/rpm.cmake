@@ -20,6 +20,10 @@ require_program(RPM_COMMAND rpm rpm)
 # rpm shows dates in the user's language and time zone.
 set(ENV{LC_ALL} C)
 set(ENV{TZ} UTC)
+# rpm keeps a database in the home folder, and rpmlint a configuration: the
+# check's own folder is theirs.
+scratch_directory(home .home)
+set(ENV{HOME} "${home}")
 if(NOT EXISTS "${PACKAGE}")
     message(FATAL_ERROR "There is no ${PACKAGE}: make it first (cpack -G RPM in the build "
         "folder, or cmake --workflow --preset rpm).")
