@@ -33,11 +33,9 @@ macro(require_program variable name package)
     endif()
 endmacro()
 
-# run(COMMAND...): runs a command, and fails the check unless it succeeds.
-# Its output goes to the test's log. With several COMMAND groups it is a
-# pipeline, and every stage must succeed.
-function(run)
-    execute_process(${ARGN} RESULTS_VARIABLE statuses)
+# succeeded(STATUSES COMMAND...): fails the check unless every stage of the
+# command, whose statuses execute_process gave, succeeded.
+function(succeeded statuses)
     foreach(status IN LISTS statuses)
         if(NOT status EQUAL 0)
             string(REPLACE ";" " " command "${ARGN}")
@@ -46,17 +44,20 @@ function(run)
     endforeach()
 endfunction()
 
+# run(COMMAND...): runs a command, and fails the check unless it succeeds.
+# Its output goes to the test's log. With several COMMAND groups it is a
+# pipeline, and every stage must succeed.
+function(run)
+    execute_process(${ARGN} RESULTS_VARIABLE statuses)
+    succeeded("${statuses}" ${ARGN})
+endfunction()
+
 # capture(VARIABLE COMMAND...): runs a command that must succeed, and sets
 # VARIABLE to what it wrote to standard output. With several COMMAND groups
 # it is a pipeline, and every stage must succeed.
 function(capture variable)
     execute_process(${ARGN} OUTPUT_VARIABLE output RESULTS_VARIABLE statuses)
-    foreach(status IN LISTS statuses)
-        if(NOT status EQUAL 0)
-            string(REPLACE ";" " " command "${ARGN}")
-            message(FATAL_ERROR "`${command}` failed: ${statuses}")
-        endif()
-    endforeach()
+    succeeded("${statuses}" ${ARGN})
     set(${variable} "${output}" PARENT_SCOPE)
 endfunction()
 
