@@ -117,11 +117,11 @@ set(CPACK_RPM_CHANGELOG_FILE "${PROJECT_BINARY_DIR}/rpm-changelog")
 file(WRITE "${CPACK_RPM_CHANGELOG_FILE}" "${rpm_changelog}")
 
 # The source package that CPack offers (make package_source) takes the source
-# folder less git's own and what .gitignore names: the build folders and the
-# program built by hand. The dist target makes the release tarball.
+# folder less git's own and what .gitignore names: the build folders, the
+# program built by hand and the builder's own presets. The dist target makes the release tarball.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/"
-    "/szemelyi_szamok(\\\\.exe)?$")
+    "/szemelyi_szamok(\\\\.exe)?$" "/CMakeUserPresets\\\\.json$")
 
 # A release job must make the same package as every other build, which takes
 # strip-nondeterminism; plain cpack warns without it and goes on.

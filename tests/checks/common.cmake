@@ -79,6 +79,34 @@ function(check_output expected)
     endif()
 endfunction()
 
+# install_into(PREFIX BUILD CONFIG [--strip]): installs the build folder
+# BUILD under PREFIX. The install writes down what it installed in the build
+# folder, where the record of the builder's own install, which uninstalling
+# reads, must stay; so it is put back. The tests that install share the lock
+# install_manifest.
+function(install_into prefix build config)
+    set(manifest "${build}/install_manifest.txt")
+    if(EXISTS "${manifest}")
+        file(READ "${manifest}" builders_manifest)
+    endif()
+    run(COMMAND "${CMAKE_COMMAND}" --install "${build}" --config "${config}" --prefix "${prefix}"
+                ${ARGN} OUTPUT_QUIET)
+    if(DEFINED builders_manifest)
+        file(WRITE "${manifest}" "${builders_manifest}")
+    else()
+        file(REMOVE "${manifest}")
+    endif()
+endfunction()
+
+# check_hardened(PROGRAM): hardening-check finds every feature of PROGRAM but
+# control-flow protection: Debian 12's start files (Scrt1.o, crti.o, crtn.o)
+# carry no IBT note, and the linker keeps only a feature that every object
+# has, so it drops the one that -fcf-protection gives the program's own.
+function(check_hardened program)
+    require_program(HARDENING_CHECK hardening-check devscripts)
+    run(COMMAND "${HARDENING_CHECK}" --nocfprotection "${program}")
+endfunction()
+
 # glob_escape(VARIABLE PATH): PATH as a file(GLOB) pattern that matches just
 # itself, so that a folder named "rel[1]" is not taken as a pattern.
 function(glob_escape variable path)

@@ -155,11 +155,8 @@ elseif(CHECK STREQUAL "runs")
     message(STATUS "the packaged program writes the heading and the verdict")
 
 elseif(CHECK STREQUAL "hardened")
-    require_program(HARDENING_CHECK hardening-check devscripts)
     unpacked(directory)
-    # Debian 12's start files carry no IBT note, so the link drops the one
-    # that -fcf-protection gives the program's own object.
-    run(COMMAND "${HARDENING_CHECK}" --nocfprotection "${directory}/usr/bin/szemelyi_szamok")
+    check_hardened("${directory}/usr/bin/szemelyi_szamok")
 
 elseif(CHECK STREQUAL "lintian")
     require_program(LINTIAN lintian lintian)

@@ -233,13 +233,8 @@ elseif(CHECK STREQUAL "cf-protection")
     endforeach()
 
 elseif(CHECK STREQUAL "hardening-check")
-    require_program(HARDENING_CHECK hardening-check devscripts)
-    # Debian 12's start files (Scrt1.o, crti.o, crtn.o) carry no control-flow
-    # protection note, and the linker keeps only a feature that every object
-    # has, so no program linked there has it; the cf-protection check looks
-    # at the program's own objects instead.
-    set(options --nocfprotection)
-    run(COMMAND "${HARDENING_CHECK}" ${options} "${PROGRAM}")
+    # The cf-protection check looks at the program's own objects instead.
+    check_hardened("${PROGRAM}")
 
 elseif(CHECK STREQUAL "release-flags")
     string(TOUPPER "${CONFIG}" config)
@@ -261,8 +256,7 @@ elseif(CHECK STREQUAL "xlinker-flags")
 
 elseif(CHECK STREQUAL "strip")
     scratch_directory(prefix)
-    run(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --config "${CONFIG}"
-        --prefix "${prefix}" --strip)
+    install_into("${prefix}" "${BUILD_DIR}" "${CONFIG}" --strip)
     capture(sections COMMAND "${READELF}" -S -W "${prefix}/bin/szemelyi_szamok")
     if(sections MATCHES "[ \t]\\.comment[ \t]")
         message(FATAL_ERROR "the stripped program keeps its .comment section")

@@ -8,27 +8,12 @@
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
 scratch_directory(prefix)
-# The install writes down what it installed in the build folder, where the
-# record of the builder's own install, which uninstalling reads, must stay.
-set(manifest "${BUILD}/install_manifest.txt")
-if(EXISTS "${manifest}")
-    file(READ "${manifest}" builders_manifest)
-endif()
-run(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --config "${CONFIG}" --prefix "${prefix}"
-            --strip OUTPUT_QUIET)
-if(DEFINED builders_manifest)
-    file(WRITE "${manifest}" "${builders_manifest}")
-else()
-    file(REMOVE "${manifest}")
-endif()
+install_into("${prefix}" "${BUILD}" "${CONFIG}" --strip)
 string(REPLACE "," ";" files "${FILES}")
 check_files("${prefix}" ${files})
 string(REPLACE "," ";" emulator "${EMULATOR}")
 check_output("${${OUTPUT}_output}" ${emulator} "${prefix}/${PROGRAM}")
 if(HARDENED)
-    require_program(HARDENING_CHECK hardening-check devscripts)
-    # Debian 12's start files carry no IBT note, so the link drops the one
-    # that -fcf-protection gives the program's own object.
-    run(COMMAND "${HARDENING_CHECK}" --nocfprotection "${prefix}/${PROGRAM}")
+    check_hardened("${prefix}/${PROGRAM}")
 endif()
 message(STATUS "installed exactly ${FILES}; the installed program runs")

@@ -61,8 +61,7 @@ elseif(CHECK STREQUAL "lookup")
     require_program(MAN_COMMAND man man-db)
     require_locale(hu_HU.UTF-8)
     scratch_directory(prefix)
-    run(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --config "${CONFIG}" --prefix "${prefix}"
-        OUTPUT_QUIET)
+    install_into("${prefix}" "${BUILD_DIR}" "${CONFIG}")
     # locale, the page that man should find in it
     set(cases
         hu_HU.UTF-8 "${prefix}/${MANDIR}/hu/man1/szemelyi_szamok.1"

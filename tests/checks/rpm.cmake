@@ -137,12 +137,9 @@ elseif(CHECK STREQUAL "install")
     endif()
 
 elseif(CHECK STREQUAL "hardening")
-    require_program(HARDENING_CHECK_COMMAND hardening-check devscripts)
     scratch_directory(root)
     install_package("${root}")
-    # Debian 12's own start files carry no control-flow protection note, so
-    # the link drops it, as it does for Debian's own programs.
-    run(COMMAND "${HARDENING_CHECK_COMMAND}" --nocfprotection "${root}/usr/bin/szemelyi_szamok")
+    check_hardened("${root}/usr/bin/szemelyi_szamok")
 
 elseif(CHECK STREQUAL "changelog")
     # The changelog's newest entry: its heading line, its items, and its
