@@ -101,8 +101,9 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
             file(SIZE "${CPACK_TEMPORARY_DIRECTORY}/${file}" size)
             math(EXPR kib "${kib} + (${size} + 1023) / 1024")
         endforeach()
+        # The staged folders, and the package's top folder.
         list(LENGTH staged_folders folders)
-        math(EXPR kib "${kib} + ${folders}")
+        math(EXPR kib "${kib} + ${folders} + 1")
         # dpkg-deb unpacks the package with its modes and times, and packs
         # it again as dpkg-buildpackage would: owner root, members in the
         # order of their names, times clamped to SOURCE_DATE_EPOCH.

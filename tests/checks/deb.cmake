@@ -86,18 +86,19 @@ if(CHECK STREQUAL "files")
 elseif(CHECK STREQUAL "control")
     unpacked(directory)
     capture(control COMMAND "${DPKG_DEB}" --field "${PACKAGE}")
-    # What the installed files take, counted as dpkg-gencontrol counts it:
-    # each file in KiB rounded up, and a KiB for each folder. The file system
-    # that the package was made on must not matter.
+    # What the installed files take, counted as dpkg-gencontrol counts it,
+    # from the package's own list of its members: each file in KiB rounded
+    # up, and a KiB for every other member, the top folder "./" included.
+    # The file system that the package was made on must not matter.
+    require_program(TAR tar tar)
+    capture(listing COMMAND "${DPKG_DEB}" --fsys-tarfile "${PACKAGE}" COMMAND "${TAR}" -tv)
+    string(REGEX REPLACE "\n$" "" listing "${listing}")
+    string(REPLACE "\n" ";" entries "${listing}")
     set(installed_size 0)
-    foreach(file IN LISTS packaged_files)
-        file(SIZE "${directory}/${file}" size)
-        math(EXPR installed_size "${installed_size} + (${size} + 1023) / 1024")
-    endforeach()
-    glob_escape(pattern "${directory}")
-    file(GLOB_RECURSE entries LIST_DIRECTORIES true "${pattern}/*")
     foreach(entry IN LISTS entries)
-        if(IS_DIRECTORY "${entry}")
+        if(entry MATCHES "^-[^ ]+ [^ ]+ +([0-9]+) ")
+            math(EXPR installed_size "${installed_size} + (${CMAKE_MATCH_1} + 1023) / 1024")
+        else()
             math(EXPR installed_size "${installed_size} + 1")
         endif()
     endforeach()

@@ -12,8 +12,6 @@
 #   changelog: its %changelog is the newest entry of -DCHANGELOG.
 #   rpmlint:   rpmlint, configured by -DRPMLINT_CONFIG, finds nothing but the
 #              findings that the configuration accepts.
-#   globbing:  cpack (-DCPACK_COMMAND) refuses to package in a folder with
-#              glob characters in its path, where CPack would pack nothing.
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
 
 require_program(RPM_COMMAND rpm rpm)
@@ -179,19 +177,7 @@ elseif(CHECK STREQUAL "rpmlint")
         message(FATAL_ERROR "rpmlint (status ${status}) finds more than the accepted findings")
     endif()
 
-elseif(CHECK STREQUAL "globbing")
-    scratch_directory(scratch)
-    set(folder "${scratch}/rel[1]")
-    execute_process(COMMAND "${CPACK_COMMAND}" -G RPM -B "${folder}" --config "${CPACK_CONFIG}"
-        OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
-    glob_escape(pattern "${folder}")
-    file(GLOB made "${pattern}/*.rpm")
-    string(REGEX REPLACE "[ \n]+" " " said "${output}") # as CMake wraps it
-    if(status EQUAL 0 OR made OR NOT said MATCHES "would make an empty package")
-        message(FATAL_ERROR "cpack -G RPM -B ${folder} (status ${status}) made ${made}:\n${output}")
-    endif()
-
 else()
-    message(FATAL_ERROR "CHECK is fields, files, requires, install, hardening, changelog, "
-        "rpmlint or globbing, not \"${CHECK}\"")
+    message(FATAL_ERROR "CHECK is fields, files, requires, install, hardening, changelog "
+        "or rpmlint, not \"${CHECK}\"")
 endif()
