@@ -27,12 +27,13 @@ if [[ $scratch == *[][*?\ ]* ]]; then
     rm -rf "$scratch"
     exit 1
 fi
-trap 'cd / && { fusermount -u -q "$scratch/second/shuffled" 2>/dev/null || true; } && rm -rf "$scratch"' EXIT
+trap 'cd / && for m in "$scratch/second/Letöltések mappa" "$scratch/probe-shuffled"; do
+    fusermount -u -q "$m" 2>/dev/null || true; done && rm -rf "$scratch"' EXIT
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 # conditions: what a build runs under, one line each, for the two to compare.
 conditions() {
-    echo "folder: $BUILD_ROOT"
+    echo "folder: $PWD"
     echo "umask: $(umask)"
     echo "charmap: $(locale charmap 2>/dev/null)"
     echo "time zone: $(date +%z)"
@@ -50,13 +51,15 @@ conditions() {
 # build DIR: makes the artefacts in the clone at DIR with the presets, checks
 # their files with the jobs' tests, and copies them to DIR/../artefacts.
 build() {
+    set -euo pipefail
     cd "$1"
     conditions >../conditions
     mkdir ../artefacts
-    local job
+    local jobs job
     # Every package preset's but tgz's, a stand-in where Debian's tools are
     # missing that no release ships.
-    for job in $(cmake --list-presets=package | sed -n 's/^  "\([^"]*\)".*/\1/p' | grep -vx tgz) dist; do
+    jobs=$(cmake --list-presets=package | sed -n 's/^  "\([^"]*\)".*/\1/p' | grep -vx tgz)
+    for job in $jobs dist; do
         if [[ $job = rpm && $PWD = *" "* ]]; then
             # rpmbuild cannot work in a folder whose path has a space.
             local folder=$RPM_FOLDER
@@ -129,36 +132,36 @@ if command -v disorderfs >/dev/null && [ -w /dev/fuse ]; then
 fi
 echo "second build: differs in ${planned[*]}"
 
-# second: clones into "$scratch/second/Letöltések mappa" (on a tmpfs where it
-# may), seen through disorderfs where it can, and builds there.
+# second: builds in "$scratch/second/Letöltések mappa": a clone on a tmpfs
+# where it may, seen there through disorderfs where it can.
 second() {
     set -euo pipefail
-    local work="$scratch/second/Letöltések mappa"
-    mkdir -p "$work"
-    mkdir -p "$RPM_FOLDER"
+    local work="$scratch/second/Letöltések mappa" under
+    under=$work
+    [ "$shuffle" = no ] || under="$scratch/second/underneath"
+    mkdir -p "$work" "$under" "$RPM_FOLDER"
     if [ "$as_root" = yes ]; then
         hostname second-builder
-        mount -t tmpfs -o mode=0755 tmpfs "$work"
+        mount -t tmpfs -o mode=0755 tmpfs "$under"
         mount -t tmpfs -o mode=0755 tmpfs "$RPM_FOLDER"
     fi
-    GIT_CONFIG_GLOBAL="$scratch/gitconfig" git clone -q "$top" "$work/src"
-    export BUILD_ROOT="$work"
+    GIT_CONFIG_GLOBAL="$scratch/gitconfig" git clone -q "$top" "$under/src"
+    export BUILD_ROOT="$under"
     if [ "$shuffle" = yes ]; then
-        mkdir "$scratch/second/shuffled" "$scratch/probe-shuffled"
-        disorderfs --quiet --shuffle-dirents=yes --multi-user=yes "$work" "$scratch/second/shuffled"
+        mkdir "$scratch/probe-shuffled"
+        disorderfs --quiet --shuffle-dirents=yes --multi-user=yes "$under" "$work"
         disorderfs --quiet --shuffle-dirents=yes --multi-user=yes "$scratch/probe" "$scratch/probe-shuffled"
-        work="$scratch/second/shuffled"
         export PROBE="$scratch/probe-shuffled"
     fi
     local run=("$@")
     if [ "$as_root" = yes ]; then
-        chown -R nobody "$work/.." "$scratch/gitconfig"
+        chown -R nobody "$scratch/second" "$scratch/gitconfig"
         run=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups env "HOME=$work" "${run[@]}")
     fi
     (umask 077 && "${run[@]}" bash -c 'build "$1"' build "$work/src")
     cp -r "$work/artefacts" "$work/conditions" "$scratch/second/"
     if [ "$shuffle" = yes ]; then
-        fusermount -u "$scratch/second/shuffled"
+        fusermount -u "$work"
         fusermount -u "$scratch/probe-shuffled"
     fi
 }
@@ -189,7 +192,12 @@ mkdir "$scratch/third"
 cp "$third"/build/dist/*.tar.gz "$scratch/third/"
 
 status=0
-[ -n "$(ls "$scratch/first/artefacts")" ] || { echo "the first build made nothing" >&2; exit 1; }
+for kind in .deb .rpm -win32.zip .tar.gz; do
+    if ! ls "$scratch/first/artefacts/"*"$kind" >/dev/null 2>&1; then
+        echo "the first build made no *$kind" >&2
+        status=1
+    fi
+done
 for variation in "${planned[@]}"; do
     before=$(grep "^$variation: " "$scratch/first/conditions")
     after=$(grep "^$variation: " "$scratch/second/conditions")
