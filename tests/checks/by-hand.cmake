@@ -2,7 +2,11 @@
 # standard from C++98 to the newest that the compiler knows, with strict
 # warnings as errors, and runs each program.
 #   cmake -DCOMPILER=g++ -DSOURCE=main.cpp -DSTANDARDS=c++98,... -DOUTPUT=linux|windows
-#         [-DFLAGS=a,b,...] [-DEMULATOR=a,b,...] -P by-hand.cmake
+#         [-DFLAGS=a,b,...] [-DEMULATOR=a,b,...] [-DOBJDUMP=... -DFORMAT=...]
+#         -P by-hand.cmake
+# With OBJDUMP, each program is a Windows .exe, linked with -static, that
+# windows_program.cmake checks too: a console program of FORMAT that needs
+# no DLL beyond Windows' own.
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
 scratch_directory(directory)
@@ -14,5 +18,10 @@ foreach(standard IN LISTS standards)
     run(COMMAND "${COMPILER}" -std=${standard} -O2 -Wall -Wextra -pedantic -Wconversion -Wshadow
                 -Werror ${flags} -o "${program}" "${SOURCE}")
     check_output("${${OUTPUT}_output}" ${emulator} "${program}")
+    if(OBJDUMP)
+        run(COMMAND "${CMAKE_COMMAND}" -DOBJDUMP=${OBJDUMP} -DPROGRAM=${program} -DFORMAT=${FORMAT}
+                    -DSTATIC_RUNTIME=ON -P "${CMAKE_CURRENT_LIST_DIR}/windows_program.cmake"
+            OUTPUT_QUIET)
+    endif()
     message(STATUS "-std=${standard}: built, and writes the heading and the verdict")
 endforeach()

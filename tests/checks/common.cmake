@@ -66,6 +66,7 @@ endfunction()
 function(check_output expected)
     # Through a file: execute_process would drop the CR of each CR LF.
     set(file "${CMAKE_CURRENT_BINARY_DIR}/scratch/${TEST_NAME}.output")
+    file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/scratch")
     execute_process(COMMAND ${ARGN} OUTPUT_FILE "${file}" RESULT_VARIABLE status)
     # In hexadecimal, since file(READ) would drop them too.
     file(READ "${file}" got HEX)

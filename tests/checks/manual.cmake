@@ -2,7 +2,9 @@
 #   lint:     mandoc finds nothing to warn of in -DPAGE.
 #   render:   man renders -DPAGE under the locale -DLOCALE with no warning.
 #   release:  the pages -DPAGES (a list) carry in their .TH line the release's
-#             date -DRELEASE_DATE and the version -DVERSION ("name version").
+#             date -DRELEASE_DATE and the version -DVERSION ("name version");
+#             where dpkg-parsechangelog is installed and -DEPOCH_SET is off,
+#             the date is also the UTC date of -DCHANGELOG's newest entry.
 #   lookup:   installed from the build folder -DBUILD_DIR (configuration
 #             -DCONFIG) into a prefix, man finds the Hungarian page under a
 #             Hungarian locale, and the English one under any other; -DMANDIR
@@ -47,6 +49,22 @@ elseif(CHECK STREQUAL "release")
     list(LENGTH PAGES count)
     if(count LESS 2)
         message(FATAL_ERROR "PAGES names ${count} page, not the pages to compare")
+    endif()
+    # Where Debian's tools are, the date is read once more from the
+    # changelog by them, in UTC, unless SOURCE_DATE_EPOCH took its place.
+    if(CHANGELOG AND NOT EPOCH_SET)
+        find_program(DPKG_PARSECHANGELOG dpkg-parsechangelog)
+        find_program(DATE_COMMAND date)
+        if(DPKG_PARSECHANGELOG AND DATE_COMMAND)
+            capture(written COMMAND "${DPKG_PARSECHANGELOG}" -l "${CHANGELOG}" -S Date)
+            string(STRIP "${written}" written)
+            capture(date COMMAND "${DATE_COMMAND}" -u -d "${written}" +%F)
+            string(STRIP "${date}" date)
+            if(NOT date STREQUAL RELEASE_DATE)
+                message(FATAL_ERROR "the build's release date is ${RELEASE_DATE}, while "
+                    "dpkg-parsechangelog reads ${written}, which is ${date} in UTC")
+            endif()
+        endif()
     endif()
     set(expected ".TH SZEMELYI_SZAMOK 1 ${RELEASE_DATE} \"${VERSION}\"")
     foreach(page IN LISTS PAGES)
