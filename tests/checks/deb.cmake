@@ -9,7 +9,8 @@
 #              Installed-Size that dpkg-gencontrol would give
 #   md5sums    md5sums lists every file with its right sum, and no other
 #   runs       the packaged program writes exactly the heading and verdict
-#   hardened   hardening-check finds every feature of the packaged program
+#   hardening-check
+#              hardening-check finds every feature of the packaged program
 #   lintian    lintian finds nothing, not even at the info level
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
@@ -155,7 +156,7 @@ elseif(CHECK STREQUAL "runs")
     check_output("${linux_output}" "${directory}/usr/bin/szemelyi_szamok")
     message(STATUS "the packaged program writes the heading and the verdict")
 
-elseif(CHECK STREQUAL "hardened")
+elseif(CHECK STREQUAL "hardening-check")
     unpacked(directory)
     check_hardened("${directory}/usr/bin/szemelyi_szamok")
 
