@@ -91,23 +91,11 @@ set(CPACK_RPM_SPEC_MORE_DEFINE
 # The newest changelog entry as RPM writes it: "* Tue Dec 22 2026 Name
 # <address> - version-release", then each item as "- text", the lines that
 # continue it indented by two spaces. A % would start a macro.
-file(READ "${PROJECT_SOURCE_DIR}/changelog" changelog_text)
-string(FIND "${changelog_text}" "\n" heading_end)
-string(FIND "${changelog_text}" "\n -- " trailer_start)
-if(heading_end EQUAL -1 OR trailer_start EQUAL -1)
-    message(FATAL_ERROR "changelog: the newest entry has no heading or no trailer")
-endif()
-math(EXPR items_start "${heading_end} + 1")
-math(EXPR items_length "${trailer_start} - ${items_start}")
-math(EXPR trailer_start "${trailer_start} + 1")
-string(SUBSTRING "${changelog_text}" ${items_start} ${items_length} items)
-string(SUBSTRING "${changelog_text}" ${trailer_start} -1 trailer)
-if(NOT trailer MATCHES "^ -- ([^\n]*>)  ([A-Z][a-z][a-z]), ([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
-    message(FATAL_ERROR "changelog: the newest entry's trailer is not \" -- Name <address>  Tue, 22 Dec 2026 ...\"")
-endif()
+# release.cmake has read and checked the entry.
 set(rpm_changelog
-    "* ${CMAKE_MATCH_2} ${CMAKE_MATCH_4} ${CMAKE_MATCH_3} ${CMAKE_MATCH_5} ${CMAKE_MATCH_1} - ${PROJECT_VERSION}-${CPACK_RPM_PACKAGE_RELEASE}\n")
-string(REGEX REPLACE "\n[ \t]*\n" "\n" items "\n${items}\n")
+    "* ${release_DAY} ${release_AUTHOR} - ${PROJECT_VERSION}-${CPACK_RPM_PACKAGE_RELEASE}\n")
+string(REGEX REPLACE "^[ \t]*\n" "" items "${release_ITEMS}")
+string(REGEX REPLACE "\n[ \t]*\n" "\n" items "\n${items}")
 string(REGEX REPLACE "\n  \\* " "\n- " items "${items}")
 string(REGEX REPLACE "\n    " "\n  " items "${items}")
 string(REGEX REPLACE "^\n" "" items "${items}")

@@ -65,7 +65,9 @@ endfunction()
 
 # szemelyi_szamok_parse_changelog(FILE PREFIX): reads the newest entry of the
 # Debian changelog FILE and sets PREFIX_PACKAGE and PREFIX_VERSION, from its
-# first line, and PREFIX_TIME, the time of its trailer in seconds since 1970.
+# first line, PREFIX_TIME, the time of its trailer in seconds since 1970,
+# PREFIX_AUTHOR and PREFIX_DAY, the trailer's "Name <address>" and its date
+# as "Tue Dec 22 2026", and PREFIX_ITEMS, the lines between the two.
 # The trailer must be the entry's own, before the next entry begins, with a
 # date as RFC 5322 and Debian's policy write it, "Tue, 05 Jan 2027 12:00:00
 # +0100": a day of one or two digits that the month has, the weekday of that
@@ -78,6 +80,7 @@ function(szemelyi_szamok_parse_changelog file prefix)
     file(READ "${file}" text)
     set(number 0)
     set(trailer "")
+    set(items "")
     while(NOT text STREQUAL "")
         string(FIND "${text}" "\n" end)
         if(end EQUAL -1)
@@ -105,6 +108,8 @@ function(szemelyi_szamok_parse_changelog file prefix)
             message(FATAL_ERROR "${file}:1: the newest entry has no trailer line "
                 "(\" -- Name <address>  Tue, 05 Jan 2027 12:00:00 +0000\") before the next "
                 "entry, on line ${number}")
+        else()
+            string(APPEND items "${line}\n")
         endif()
     endwhile()
     if(number EQUAL 0)
@@ -116,16 +121,18 @@ function(szemelyi_szamok_parse_changelog file prefix)
     endif()
 
     set(where "${file}:${number}:")
-    if(NOT trailer MATCHES "^ -- [^<>]*<[^<>]*>  (.*)$")
+    if(NOT trailer MATCHES "^ -- ([^<>]*<[^<>]*>)  (.*)$")
         message(FATAL_ERROR "${where} the trailer is not \" -- Name <address>  date\", "
             "with two spaces before the date")
     endif()
-    set(date "${CMAKE_MATCH_1}")
+    set(author "${CMAKE_MATCH_1}")
+    set(date "${CMAKE_MATCH_2}")
     if(NOT date MATCHES "^([A-Z][a-z][a-z]), ([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ([0-9][0-9]):([0-9][0-9]):([0-9][0-9]) ([+-][0-9][0-9][0-9][0-9])$")
         message(FATAL_ERROR "${where} the date \"${date}\" is not of the form "
             "\"Tue, 05 Jan 2027 12:00:00 +0000\"")
     endif()
     set(weekday ${CMAKE_MATCH_1})
+    set(entry_day "${CMAKE_MATCH_1} ${CMAKE_MATCH_3} ${CMAKE_MATCH_2} ${CMAKE_MATCH_4}")
     # Leading zeros are no octal in math(EXPR): "09" is nine.
     math(EXPR day "${CMAKE_MATCH_2}")
     set(month_name ${CMAKE_MATCH_3})
@@ -187,6 +194,9 @@ function(szemelyi_szamok_parse_changelog file prefix)
     set(${prefix}_PACKAGE "${package}" PARENT_SCOPE)
     set(${prefix}_VERSION "${version}" PARENT_SCOPE)
     set(${prefix}_TIME ${time} PARENT_SCOPE)
+    set(${prefix}_AUTHOR "${author}" PARENT_SCOPE)
+    set(${prefix}_DAY "${entry_day}" PARENT_SCOPE)
+    set(${prefix}_ITEMS "${items}" PARENT_SCOPE)
 endfunction()
 
 # szemelyi_szamok_release_time(TIME_VARIABLE DATE_VARIABLE ENTRY_TIME): the
