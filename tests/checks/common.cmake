@@ -115,20 +115,29 @@ function(glob_escape variable path)
     set(${variable} "${escaped}" PARENT_SCOPE)
 endfunction()
 
+# check_same(WHAT FOUND EXPECTED): the lists in the variables FOUND and
+# EXPECTED hold the same entries, in any order; otherwise the check fails,
+# saying what WHAT (the files of something, say) are.
+function(check_same what found_variable expected_variable)
+    set(found ${${found_variable}})
+    set(expected ${${expected_variable}})
+    list(SORT found)
+    list(SORT expected)
+    if(NOT "${found}" STREQUAL "${expected}")
+        string(REPLACE ";" "\n  " found "${found}")
+        string(REPLACE ";" "\n  " expected "${expected}")
+        message(FATAL_ERROR "${what} are\n  ${found}\nand should be\n  ${expected}")
+    endif()
+endfunction()
+
 # check_files(DIRECTORY FILE...): the files below DIRECTORY, by their paths
 # relative to it, are exactly FILE..., no more and no fewer. A link counts
 # as a file.
 function(check_files directory)
     glob_escape(pattern "${directory}")
     file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${directory}" "${pattern}/*")
-    list(SORT found)
     set(expected ${ARGN})
-    list(SORT expected)
-    if(NOT "${found}" STREQUAL "${expected}")
-        string(REPLACE ";" "\n  " found "${found}")
-        string(REPLACE ";" "\n  " expected "${expected}")
-        message(FATAL_ERROR "${directory} holds\n  ${found}\nand should hold\n  ${expected}")
-    endif()
+    check_same("the files below ${directory}" found expected)
 endfunction()
 
 # scratch_directory(VARIABLE [NAME]): an empty folder of the test's own,
