@@ -1,9 +1,9 @@
-# Packages, made by cpack in the build folder. Plain cpack makes the Windows
-# zip in a Windows build, the Debian package where Debian's tools are found to
-# give it its architecture and its dependencies, and a .tar.gz of the install
-# tree elsewhere; cpack -G RPM makes the RPM package where rpmbuild is found.
-# The version is the project's; every package is the same, byte for byte,
-# whoever makes it, wherever and whenever (cmake/scripts/cpack-reproducible.cmake).
+# Packages, made by cpack in the build folder. Plain cpack makes the Windows zip in a Windows
+# build, the Debian package where Debian's tools are found to give it its architecture and its
+# dependencies, and a .tar.gz of the install tree elsewhere; cpack -G RPM makes the RPM package
+# where rpmbuild is found. The version is the project's; every package is the same, byte for
+# byte, whoever makes it, wherever and whenever, and is made only of its commit
+# (cmake/scripts/cpack-steps.cmake).
 
 set(CPACK_PACKAGE_DESCRIPTION
 "It checks a list of personal identification numbers for a man's number, an
@@ -52,12 +52,6 @@ set(SZEMELYI_SZAMOK_RPM_PACKAGER "${CPACK_DEBIAN_PACKAGE_MAINTAINER}" CACHE STRI
     "The RPM package's Packager field: a name and <address>")
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_RELEASE 1)
-# As CPack would take it, and named here so that the tests know the file.
-if(NOT CPACK_RPM_PACKAGE_ARCHITECTURE)
-    set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_HOST_SYSTEM_PROCESSOR})
-endif()
-set(SZEMELYI_SZAMOK_RPM_FILE_NAME
-    "${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_RPM_PACKAGE_RELEASE}.${CPACK_RPM_PACKAGE_ARCHITECTURE}.rpm")
 # RPM's summaries begin with a capital.
 string(SUBSTRING "${PROJECT_DESCRIPTION}" 0 1 initial)
 string(TOUPPER "${initial}" initial)
@@ -72,7 +66,7 @@ set(CPACK_PACKAGE_RELOCATABLE OFF)
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/share/man /usr/share/man/man1 /usr/share/man/hu /usr/share/man/hu/man1)
 # rpmbuild stamps the package with the release's time and a fixed build host
-# (cmake/scripts/cpack-reproducible.cmake gives the files that time). It
+# (cmake/scripts/cpack-steps.cmake gives the files that time). It
 # leaves the files as the install made them, the same as in the Debian
 # package: its own steps after the install would strip and compress again,
 # giving the files they rewrite the time of the build, and the links under
@@ -104,29 +98,26 @@ string(REPLACE "%" "%%" rpm_changelog "${rpm_changelog}")
 set(CPACK_RPM_CHANGELOG_FILE "${PROJECT_BINARY_DIR}/rpm-changelog")
 file(WRITE "${CPACK_RPM_CHANGELOG_FILE}" "${rpm_changelog}")
 
-# The source package that CPack offers (make package_source) takes the source
-# folder less git's own and what .gitignore names: the build folders, the
-# program built by hand and the builder's own presets. The dist target makes the release tarball.
+# The source package that CPack offers (make package_source) takes the source folder less
+# git's own and what .gitignore names; the dist target makes the release tarball.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/"
     "/szemelyi_szamok(\\\\.exe)?$" "/CMakeUserPresets\\\\.json$")
 
-# A release job must make the same package as every other build, which takes
-# strip-nondeterminism; plain cpack warns without it and goes on.
+# A release job must make the same zip as every other build, which takes strip-nondeterminism;
+# plain cpack warns without it and goes on.
 option(SZEMELYI_SZAMOK_REQUIRE_NORMALIZER
-    "cpack fails, making no .deb or zip, where strip-nondeterminism is not installed" OFF)
+    "cpack fails, making no zip, where strip-nondeterminism is not installed" OFF)
+find_package(Git QUIET)
 set(CPACK_SZEMELYI_SZAMOK_REQUIRE_NORMALIZER ${SZEMELYI_SZAMOK_REQUIRE_NORMALIZER})
-
-# Read by cpack for each package, with the time stamp of the release and the
-# date that the manual page shows, where there is one.
 set(CPACK_SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH ${SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH})
+set(CPACK_SZEMELYI_SZAMOK_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_SZEMELYI_SZAMOK_GIT "${GIT_EXECUTABLE}")
 if(SZEMELYI_SZAMOK_INSTALL_LAYOUT STREQUAL "gnu")
     set(CPACK_SZEMELYI_SZAMOK_MANUAL_DATE ${SZEMELYI_SZAMOK_RELEASE_DATE})
 endif()
-set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/scripts/cpack-config.cmake")
-set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/scripts/cpack-reproducible.cmake"
-    "${PROJECT_SOURCE_DIR}/cmake/scripts/cpack-complete.cmake")
-set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/scripts/cpack-complete.cmake"
-    "${PROJECT_SOURCE_DIR}/cmake/scripts/cpack-reproducible.cmake")
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/scripts/cpack-steps.cmake")
+set(CPACK_PRE_BUILD_SCRIPTS "${CPACK_PROJECT_CONFIG_FILE}")
+set(CPACK_POST_BUILD_SCRIPTS "${CPACK_PROJECT_CONFIG_FILE}")
 
 include(CPack)

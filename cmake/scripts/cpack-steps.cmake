@@ -1,0 +1,242 @@
+# What cpack runs around each package, in three roles (packaging.cmake names this file for
+# each): read as the project's config file (CPACK_PROJECT_CONFIG_FILE), it stops whatever would
+# spoil the package before anything is packed; before packing (CPACK_PRE_BUILD_SCRIPTS), it
+# makes the staged tree the same for every builder; after (CPACK_POST_BUILD_SCRIPTS), it
+# finishes each package, checks what it holds, and only then puts it under its final name.
+cmake_policy(VERSION 3.25...4.3)
+include("${CMAKE_CURRENT_LIST_DIR}/../modules/release.cmake")
+
+# refuse(MESSAGE...): no package is left, in cpack's folder or under its final name.
+function(refuse)
+    foreach(package IN LISTS CPACK_PACKAGE_FILES)
+        get_filename_component(name "${package}" NAME)
+        file(REMOVE "${package}" "${package}.unfinished" "${CPACK_PACKAGE_DIRECTORY}/${name}")
+    endforeach()
+    string(CONCAT why ${ARGN})
+    message(FATAL_ERROR "${why}; no package was made.")
+endfunction()
+
+# run(WHAT COMMAND... [OUTPUT_FILE FILE]): runs the command, which must succeed and say nothing
+# on standard error.
+function(run what)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status ERROR_VARIABLE error)
+    if(NOT status EQUAL 0 OR NOT error STREQUAL "")
+        refuse("${what} failed (${status}): ${error}")
+    endif()
+endfunction()
+
+if(NOT DEFINED CPACK_TEMPORARY_DIRECTORY)
+    # Every time stamp in a package, and the one that strip writes into a Windows .exe, is
+    # the release's; the builder may set SOURCE_DATE_EPOCH for cpack alone.
+    szemelyi_szamok_release_time(time date ${CPACK_SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH})
+    set(ENV{SOURCE_DATE_EPOCH} ${time})
+    if(DEFINED CPACK_SZEMELYI_SZAMOK_MANUAL_DATE AND NOT date STREQUAL CPACK_SZEMELYI_SZAMOK_MANUAL_DATE)
+        message(WARNING "SOURCE_DATE_EPOCH is ${time}, of ${date}, while the manual page shows "
+            "${CPACK_SZEMELYI_SZAMOK_MANUAL_DATE}: set it for the configure too.")
+    endif()
+    # The tools write their scratch files here, so that a full TMPDIR cannot make them fail
+    # unseen: strip-nondeterminism then says "No space left on device" and exits with 0.
+    set(ENV{TMPDIR} "${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages/tmp")
+    file(MAKE_DIRECTORY "$ENV{TMPDIR}")
+    # rpm and rpmbuild read ~/.rpmmacros, which would change the package, and keep ~/.rpmdb.
+    set(ENV{HOME} "${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages/home")
+    file(MAKE_DIRECTORY "$ENV{HOME}")
+
+    set(tools_RPM rpmbuild "Fedora: dnf install rpm-build; Debian/Ubuntu: apt-get install rpm")
+    set(tools_DEB "dpkg and dpkg-shlibdeps" "Debian/Ubuntu: apt-get install dpkg-dev")
+    if(DEFINED tools_${CPACK_GENERATOR} AND NOT CPACK_SZEMELYI_SZAMOK_${CPACK_GENERATOR}_TOOLS)
+        list(GET tools_${CPACK_GENERATOR} 0 tools)
+        list(GET tools_${CPACK_GENERATOR} 1 install)
+        message(FATAL_ERROR "A ${CPACK_GENERATOR} package needs ${tools}, which the configure "
+            "did not find (${install}), then configure again.")
+    endif()
+    # Without it a zip holds this build's user, time zone and folder order.
+    find_program(STRIP_NONDETERMINISM_COMMAND strip-nondeterminism)
+    if(CPACK_GENERATOR STREQUAL "ZIP" AND NOT STRIP_NONDETERMINISM_COMMAND)
+        set(missing "strip-nondeterminism, which makes the zip the same whoever makes it, is "
+            "not installed (Debian/Ubuntu: apt-get install strip-nondeterminism)")
+        if(CPACK_SZEMELYI_SZAMOK_REQUIRE_NORMALIZER)
+            message(FATAL_ERROR ${missing} "; SZEMELYI_SZAMOK_REQUIRE_NORMALIZER asks for it.")
+        endif()
+        message(WARNING ${missing} ": this zip holds this build's user and time zone.")
+    endif()
+
+    # CPack takes the folder's path as a file pattern, and finds no file to pack under a
+    # '[', ']', '*' or '?'; and libarchive cannot name a file outside ASCII in a locale
+    # that is not UTF-8.
+    if(CPACK_PACKAGE_DIRECTORY MATCHES "[][*?]")
+        message(FATAL_ERROR "CPack cannot pack from ${CPACK_PACKAGE_DIRECTORY}: it takes the "
+            "'[', ']', '*' or '?' in its path as a file pattern and would make an empty "
+            "package. Build in a folder whose path has none of them.")
+    endif()
+    foreach(locale IN ITEMS "$ENV{LC_ALL}" "$ENV{LC_CTYPE}" "$ENV{LANG}")
+        if(NOT locale STREQUAL "")
+            break()
+        endif()
+    endforeach()
+    string(TOLOWER "${locale}" locale)
+    if(CPACK_PACKAGE_DIRECTORY MATCHES "[^\t -~]" AND NOT locale MATCHES "utf-?8")
+        message(FATAL_ERROR "CPack cannot pack from ${CPACK_PACKAGE_DIRECTORY} in the locale "
+            "\"${locale}\": its path has letters outside ASCII, which only a UTF-8 locale can "
+            "name. Run cpack with LC_ALL=C.UTF-8, as the package presets do.")
+    endif()
+
+    # A package carries the commit's version, so it is made only of the commit.
+    execute_process(
+        COMMAND "${CPACK_SZEMELYI_SZAMOK_GIT}" --no-optional-locks status --porcelain -uno -- .
+        WORKING_DIRECTORY "${CPACK_SZEMELYI_SZAMOK_SOURCE_DIR}"
+        OUTPUT_VARIABLE changed RESULT_VARIABLE status ERROR_QUIET)
+    if(status EQUAL 0 AND NOT changed STREQUAL "")
+        string(REGEX REPLACE "\n$" "" changed "${changed}")
+        string(REPLACE "\n" "\n  " changed "  ${changed}\n")
+        message(FATAL_ERROR "${CPACK_SZEMELYI_SZAMOK_SOURCE_DIR} differs from its commit, "
+            "whose version ${CPACK_PACKAGE_VERSION} the package would carry:\n${changed}"
+            "Commit or stash the changes first.")
+    endif()
+    return()
+endif()
+
+set(record "${CPACK_TOPLEVEL_DIRECTORY}/staged.cmake")
+if(NOT DEFINED CPACK_PACKAGE_FILES)
+    # Before packing: install gives the files their modes, but the folders that it and
+    # cpack make take theirs from the umask; rpmbuild takes the files' own times, which
+    # only those after the release's would lose. The staged tree is written down for the
+    # check after packing, since cpack adds files of its own to the staging folder.
+    file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${CPACK_TEMPORARY_DIRECTORY}"
+        "${CPACK_TEMPORARY_DIRECTORY}/*")
+    set(staged "")
+    foreach(entry IN ITEMS . LISTS entries)
+        if(IS_DIRECTORY "${CPACK_TEMPORARY_DIRECTORY}/${entry}")
+            file(CHMOD "${CPACK_TEMPORARY_DIRECTORY}/${entry}" DIRECTORY_PERMISSIONS
+                OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                WORLD_READ WORLD_EXECUTE)
+        else()
+            list(APPEND staged "${entry}")
+            file(SHA256 "${CPACK_TEMPORARY_DIRECTORY}/${entry}" sum)
+            set(sum_${entry} ${sum})
+        endif()
+    endforeach()
+    if(NOT staged)
+        message(FATAL_ERROR "the install put no file into ${CPACK_TEMPORARY_DIRECTORY}")
+    endif()
+    list(SORT staged)
+    list(LENGTH entries folders)
+    list(LENGTH staged files)
+    math(EXPR folders "${folders} - ${files}")
+    file(WRITE "${record}" "set(staged \"${staged}\")\nset(staged_folders ${folders})\n")
+    foreach(entry IN LISTS staged)
+        file(APPEND "${record}" "set(\"sum_${entry}\" ${sum_${entry}})\n")
+    endforeach()
+    if(CPACK_GENERATOR STREQUAL "RPM")
+        list(TRANSFORM entries PREPEND "${CPACK_TEMPORARY_DIRECTORY}/")
+        run("touch" touch -h -d @$ENV{SOURCE_DATE_EPOCH} ${entries})
+    endif()
+    return()
+endif()
+
+# After packing: until a package is finished and checked, it is not where cpack looks for it,
+# so that an error of this script leaves cpack nothing to copy to the final name.
+include("${record}")
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+    file(RENAME "${package}" "${package}.unfinished")
+endforeach()
+set(unpacked "${CPACK_TOPLEVEL_DIRECTORY}/unpacked")
+foreach(cpacks IN LISTS CPACK_PACKAGE_FILES)
+    get_filename_component(name "${cpacks}" NAME)
+    set(package "${cpacks}.unfinished")
+    file(REMOVE_RECURSE "${unpacked}")
+    file(MAKE_DIRECTORY "${unpacked}")
+    if(name MATCHES "\\.deb$")
+        # CPack's Installed-Size adds up the sizes that the file system gives the staged
+        # folders, 4096 bytes on ext4 and a few dozen on tmpfs; dpkg-gencontrol counts each
+        # file in KiB rounded up and a KiB for each folder, the top one too. dpkg-deb packs it
+        # again as dpkg-buildpackage does: owner root, members in name order, times clamped
+        # to SOURCE_DATE_EPOCH, and that time in the ar headers.
+        set(kib 1)
+        foreach(file IN LISTS staged)
+            file(SIZE "${CPACK_TEMPORARY_DIRECTORY}/${file}" size)
+            math(EXPR kib "${kib} + (${size} + 1023) / 1024")
+        endforeach()
+        math(EXPR kib "${kib} + ${staged_folders}")
+        run("dpkg-deb --raw-extract" dpkg-deb --raw-extract "${package}" "${unpacked}/tree")
+        file(READ "${unpacked}/tree/DEBIAN/control" control)
+        string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${kib}\n"
+            control "${control}")
+        file(WRITE "${unpacked}/tree/DEBIAN/control" "${control}")
+        # What the unpacking made takes the release's time too, which the clamp leaves alone.
+        run("touch" touch -d @$ENV{SOURCE_DATE_EPOCH} "${unpacked}/tree"
+            "${unpacked}/tree/DEBIAN" "${unpacked}/tree/DEBIAN/control")
+        run("dpkg-deb --build" dpkg-deb --root-owner-group -Zgzip -z9 --build
+            "${unpacked}/tree" "${package}" OUTPUT_QUIET)
+        run("dpkg-deb --extract" dpkg-deb --extract "${package}" "${unpacked}/root")
+        set(root "${unpacked}/root")
+    elseif(name MATCHES "\\.(zip|tar\\.gz)$")
+        # CPack writes the builder's user into a zip, its times in local time and its
+        # members in the order the folder lists them; strip-nondeterminism rewrites them.
+        # A zip's time is an MS-DOS one, from 1980 on and local: the earliest that is in 1980
+        # in every time zone is 1980-01-01 12:01:00 UTC.
+        set(time $ENV{SOURCE_DATE_EPOCH})
+        if(time LESS 315576060)
+            set(time 315576060)
+        endif()
+        if(STRIP_NONDETERMINISM_COMMAND AND name MATCHES "\\.zip$")
+            set(ENV{TZ} UTC)
+            run("strip-nondeterminism" "${STRIP_NONDETERMINISM_COMMAND}" --normalizers=+zip
+                --type zip --timestamp ${time} "${package}" OUTPUT_QUIET)
+            # Read back: the members come in the order of their names, and each one's local
+            # header holds the release's MS-DOS time and date in UTC, little-endian (seconds
+            # / 2, minutes, hours; day, month, year - 1980).
+            execute_process(COMMAND "${CMAKE_COMMAND}" -E tar tf "${package}"
+                OUTPUT_VARIABLE members OUTPUT_STRIP_TRAILING_WHITESPACE)
+            string(REPLACE "\n" ";" members "${members}")
+            set(sorted ${members})
+            list(SORT sorted)
+            set(saved $ENV{SOURCE_DATE_EPOCH})
+            set(ENV{SOURCE_DATE_EPOCH} ${time})
+            string(TIMESTAMP fields "%Y;%m;%d;%H;%M;%S" UTC)
+            set(ENV{SOURCE_DATE_EPOCH} ${saved})
+            list(TRANSFORM fields REPLACE "^0(.)" "\\1")
+            list(POP_FRONT fields year month day hour minute second)
+            math(EXPR t "${hour} << 11 | ${minute} << 5 | ${second} / 2")
+            math(EXPR d "(${year} - 1980) << 9 | ${month} << 5 | ${day}")
+            math(EXPR dos "1 << 32 | (${t} & 255) << 24 | (${t} >> 8) << 16 | (${d} & 255) << 8
+                | ${d} >> 8" OUTPUT_FORMAT HEXADECIMAL)
+            string(SUBSTRING "${dos}" 3 8 dos)
+            file(READ "${package}" bytes HEX)
+            string(REGEX MATCHALL "504b0304............(........)" headers "${bytes}")
+            list(TRANSFORM headers REPLACE "^.*(........)$" "\\1")
+            list(REMOVE_DUPLICATES headers)
+            if(NOT headers STREQUAL dos OR NOT members STREQUAL sorted)
+                refuse("strip-nondeterminism left ${name} with its members [${members}] "
+                    "and their MS-DOS times [${headers}], not in name order at ${dos}")
+            endif()
+        endif()
+        file(ARCHIVE_EXTRACT INPUT "${package}" DESTINATION "${unpacked}/root")
+        get_filename_component(top "${CPACK_TEMPORARY_DIRECTORY}" NAME)
+        set(root "${unpacked}/root/${top}")
+    elseif(name MATCHES "\\.rpm$")
+        run("rpm2cpio" rpm2cpio "${package}" OUTPUT_FILE "${unpacked}/payload.cpio")
+        file(ARCHIVE_EXTRACT INPUT "${unpacked}/payload.cpio" DESTINATION "${unpacked}/root")
+        set(root "${unpacked}/root")
+    else()
+        file(RENAME "${package}" "${cpacks}")
+        continue()
+    endif()
+    # What was packed must be exactly what the install staged, byte for byte.
+    file(GLOB_RECURSE packed LIST_DIRECTORIES false RELATIVE "${root}" "${root}/*")
+    list(SORT packed)
+    if(NOT packed STREQUAL staged)
+        refuse("${name} holds [${packed}], while the install staged [${staged}]")
+    endif()
+    foreach(file IN LISTS packed)
+        file(SHA256 "${root}/${file}" sum)
+        if(NOT sum STREQUAL sum_${file})
+            refuse("${name} holds ${file} with other bytes than the install staged")
+        endif()
+    endforeach()
+    # Whole, it takes the final name, where cpack then finds the same bytes and writes none.
+    file(COPY_FILE "${package}" "${CPACK_PACKAGE_DIRECTORY}/${name}.partial")
+    file(RENAME "${CPACK_PACKAGE_DIRECTORY}/${name}.partial" "${CPACK_PACKAGE_DIRECTORY}/${name}")
+    file(RENAME "${package}" "${cpacks}")
+endforeach()
+file(REMOVE_RECURSE "${unpacked}")
