@@ -3,7 +3,8 @@
 #   run-under-wine.sh PREFIX PROGRAM.exe [ARGUMENT...]
 # The cross build runs its programs and tests through this; it holds every
 # setting for Wine. The program's own standard streams and exit status pass
-# through unchanged; Wine's own messages do not.
+# through unchanged; of Wine's own messages, only those that say why a
+# program could not start, on standard error.
 set -eu
 
 if [ $# -lt 2 ]; then
@@ -14,10 +15,15 @@ mkdir -p "$1"
 WINEPREFIX=$(cd "$1" && pwd)
 shift
 
-# No debug channels, so no err: or fixme: lines; no .NET or HTML engine, which
-# a console program never needs and Wine would offer to download; and no menu
-# entries or file associations, which Wine would write into the home folder.
-WINEDEBUG=-all
+# Of Wine's debug channels, only the errors of its module loader: a program
+# that cannot start names the DLL it lacks, where it would give only the
+# status 53, and one that starts gets no err:, fixme: or other line of Wine's.
+# WINEPATH stays as the caller has it: with MinGW's runtime folders on it, a
+# program would start here that cannot start on Windows without those DLLs
+# beside it. No .NET or HTML engine, which a console program never needs and
+# Wine would offer to download; and no menu entries or file associations,
+# which Wine would write into the home folder.
+WINEDEBUG=-all,err+module
 WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 

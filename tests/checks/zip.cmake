@@ -3,13 +3,18 @@
 #         [settings] -P zip.cmake
 # The zip holds one folder, FOLDER, with exactly FILES in it. The checks:
 #   files      exactly those files
+#   listing    its members, their modes and owners, are those that LISTING
+#              (zip.files) lists
+#   bytes      each file is the bytes that the build (BUILD, CONFIG)
+#              installs with --strip, at the release's time RELEASE_TIME
 #   stripped   the .exe has no symbol table (OBJDUMP)
 #   exe        the .exe is a console program for FORMAT that needs no DLL
 #              beyond Windows' own (windows_program.cmake)
 #   runs       the .exe writes exactly the heading and the verdict under
 #              EMULATOR (Wine), with Windows' line end
-#   readme     README.txt is plain text with CR LF line ends that names
-#              the program
+#   readme     README.txt and OLVASSEL.txt are plain text with CR LF line
+#              ends, each title as long as its underline, and they name the
+#              program, quote what it prints and the error line of SOURCE
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
 if(NOT EXISTS "${PACKAGE}")
@@ -18,11 +23,57 @@ endif()
 scratch_directory(directory)
 run(COMMAND "${CMAKE_COMMAND}" -E tar xf "${PACKAGE}" WORKING_DIRECTORY "${directory}")
 set(exe "${directory}/${FOLDER}/szemelyi_szamok.exe")
+string(REPLACE "," ";" files "${FILES}")
+
+# as_bytes(VARIABLE TEXT): TEXT's bytes in hexadecimal, each followed by a space.
+function(as_bytes variable text)
+    string(HEX "${text}" hex)
+    string(REGEX REPLACE "(..)" "\\1 " hex "${hex}")
+    set(${variable} "${hex}" PARENT_SCOPE)
+endfunction()
 
 if(CHECK STREQUAL "files")
-    string(REPLACE "," ";" files "${FILES}")
     list(TRANSFORM files PREPEND "${FOLDER}/")
     check_files("${directory}" ${files})
+
+elseif(CHECK STREQUAL "listing")
+    capture(listing COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C
+                            "${CMAKE_COMMAND}" -E tar tvf "${PACKAGE}")
+    string(REGEX REPLACE "\n$" "" listing "${listing}")
+    string(REPLACE "\n" ";" listing "${listing}")
+    set(members "")
+    foreach(line IN LISTS listing)
+        # Mode, links, owner, group, size, the day, month and time or year, path.
+        set(f "[^ ]+")
+        if(NOT line MATCHES "^(${f}) +[0-9]+ +(${f}) +(${f}) +[0-9]+ +${f} +${f} +${f} (.+)$")
+            message(FATAL_ERROR "cmake -E tar tvf gave a line that this check cannot read: ${line}")
+        endif()
+        set(path "${CMAKE_MATCH_4}")
+        string(LENGTH "${FOLDER}/" length)
+        string(SUBSTRING "${path}" 0 ${length} head)
+        if(head STREQUAL "${FOLDER}/")
+            string(SUBSTRING "${path}" ${length} -1 path)
+            if(path STREQUAL "")
+                set(path ./)
+            endif()
+        else()
+            set(path "../${path}")
+        endif()
+        list(APPEND members "${CMAKE_MATCH_1} ${CMAKE_MATCH_2}/${CMAKE_MATCH_3} ${path}")
+    endforeach()
+    check_listing("the members of ${PACKAGE}" members "${LISTING}")
+
+elseif(CHECK STREQUAL "bytes")
+    # strip writes SOURCE_DATE_EPOCH into the .exe's header, as it does when
+    # cpack runs it with the release's time.
+    if(NOT RELEASE_TIME MATCHES "^[0-9]+$")
+        message(FATAL_ERROR "RELEASE_TIME is \"${RELEASE_TIME}\", not the release's time")
+    endif()
+    set(ENV{SOURCE_DATE_EPOCH} ${RELEASE_TIME})
+    scratch_directory(prefix .install)
+    install_into("${prefix}" "${BUILD}" "${CONFIG}" --strip)
+    check_files("${prefix}" ${files})
+    check_bytes("${directory}/${FOLDER}" "${prefix}" ${files})
 
 elseif(CHECK STREQUAL "stripped")
     capture(symbols COMMAND "${OBJDUMP}" --syms "${exe}")
@@ -43,25 +94,55 @@ elseif(CHECK STREQUAL "runs")
     check_output("${windows_output}" ${emulator} "${exe}")
 
 elseif(CHECK STREQUAL "readme")
-    # Byte by byte, in hexadecimal, since file(READ) would drop the CR of
-    # each CR LF.
-    file(READ "${directory}/${FOLDER}/README.txt" readme HEX)
-    string(REGEX REPLACE "(..)" "\\1 " bytes "${readme}")
-    if(NOT bytes MATCHES "0d 0a $")
-        message(FATAL_ERROR "README.txt does not end in CR LF")
+    # What each readme quotes: the program's name, what it prints, each line
+    # indented by four spaces, and the line it writes when it cannot.
+    file(STRINGS "${SOURCE}" error_line REGEX "std::cerr << \"")
+    if(NOT error_line MATCHES "std::cerr << \"([^\"\\\\]+)\\\\n\"")
+        message(FATAL_ERROR "found no error line that ${SOURCE} writes: ${error_line}")
     endif()
-    string(REPLACE "0d 0a " "" without_line_ends "${bytes}")
-    if(without_line_ends MATCHES "(^| )0[ad] ")
-        message(FATAL_ERROR "README.txt has a line end that is not CR LF")
-    endif()
-    if(without_line_ends MATCHES "(^| )([01][0-8b-f]|1.|[89a-f].|7f) ")
-        message(FATAL_ERROR "README.txt is not plain ASCII text: it holds the byte ${CMAKE_MATCH_2}")
-    endif()
-    string(HEX "szemelyi_szamok.exe" name)
-    string(REGEX REPLACE "(..)" "\\1 " name "${name}")
-    if(NOT bytes MATCHES " ${name}")
-        message(FATAL_ERROR "README.txt does not name szemelyi_szamok.exe")
-    endif()
+    set(error_line "    ${CMAKE_MATCH_1}\r\n")
+    string(REPLACE "\r\n" "\r\n    " quoted_output "${windows_output}")
+    set(quoted_output "    ${quoted_output}\r\n")
+    as_bytes(name "szemelyi_szamok.exe")
+    as_bytes(quoted_output "${quoted_output}")
+    as_bytes(error_line "${error_line}")
+
+    foreach(readme IN ITEMS README.txt OLVASSEL.txt)
+        # Byte by byte, in hexadecimal, since file(READ) would drop the CR of
+        # each CR LF.
+        file(READ "${directory}/${FOLDER}/${readme}" bytes HEX)
+        string(REGEX REPLACE "(..)" "\\1 " bytes "${bytes}")
+        if(NOT bytes MATCHES "0d 0a $")
+            message(FATAL_ERROR "${readme} does not end in CR LF")
+        endif()
+        string(REPLACE "0d 0a " "" without_line_ends "${bytes}")
+        if(without_line_ends MATCHES "(^| )0[ad] ")
+            message(FATAL_ERROR "${readme} has a line end that is not CR LF")
+        endif()
+        if(without_line_ends MATCHES "(^| )([01][0-8b-f]|1.|[89a-f].|7f) ")
+            message(FATAL_ERROR "${readme} is not plain ASCII text: it holds the byte "
+                "${CMAKE_MATCH_2}")
+        endif()
+        foreach(quote IN ITEMS name quoted_output error_line)
+            if(NOT bytes MATCHES " ${${quote}}")
+                message(FATAL_ERROR "${readme} lacks its ${quote}, the bytes ${${quote}}")
+            endif()
+        endforeach()
+        # A line of '=' or '-' underlines the line above it, to its length.
+        file(STRINGS "${directory}/${FOLDER}/${readme}" lines)
+        set(above "")
+        foreach(line IN LISTS lines)
+            if(line MATCHES "^(=+|-+)$")
+                string(LENGTH "${line}" underline_length)
+                string(LENGTH "${above}" title_length)
+                if(NOT underline_length EQUAL title_length)
+                    message(FATAL_ERROR "${readme}: \"${above}\" has ${title_length} "
+                        "characters, and its underline ${underline_length}")
+                endif()
+            endif()
+            set(above "${line}")
+        endforeach()
+    endforeach()
 
 else()
     message(FATAL_ERROR "no check named \"${CHECK}\"")
