@@ -9,6 +9,12 @@
 # every such skip fails instead, so that no check can pass by not running.
 cmake_minimum_required(VERSION 3.16)
 
+# The tools that the checks run speak English, whatever the builder's language: a UTF-8
+# locale without translations, and no LANGUAGE, which gettext would follow in any locale but
+# C. A check that means another locale names it whole, LC_ALL and LANGUAGE.
+set(ENV{LC_ALL} C.UTF-8)
+unset(ENV{LANGUAGE})
+
 # What the program writes on every run: the heading, one line end, the verdict.
 set(linux_output "Szemelyi szamok\nNINCS ferfi")
 set(windows_output "Szemelyi szamok\r\nNINCS ferfi")

@@ -1,21 +1,42 @@
-# Checks of a build made without Debian's tools and gzip (DPKG_COMMAND,
-# DPKG_SHLIBDEPS_COMMAND and GZIP_COMMAND set to OFF, which find_program
-# keeps, where it would search again for a -NOTFOUND), where plain cpack
-# makes a .tar.gz.
-#   cmake -DCHECK=... -DBUILD=DIR [settings] -P tgz.cmake
-#   files      PACKAGE holds one folder, FOLDER, with exactly FILES: the
-#              install tree, its manual page and changelog uncompressed
+# Checks of a build on a machine without Debian's tools and gzip, where plain cpack makes a
+# .tar.gz of the install tree: the build is made in a scratch folder, from SOURCE_DIR, with
+# DPKG_COMMAND, DPKG_SHLIBDEPS_COMMAND and GZIP_COMMAND set to OFF (find_program keeps OFF,
+# where it would search again for a -NOTFOUND).
+#   cmake -DCHECK=... -DSOURCE_DIR=... -DBUILD=SCRATCH [settings] -P tgz.cmake
+#   build      configures, builds and packs it (the others' fixture)
+#   configure  the configure said that it makes no .deb and compresses nothing
+#   files      PACKAGE holds one folder, FOLDER, with exactly FILES: the install tree, its
+#              manual pages and changelog uncompressed, and a program that runs
 #   no-deb     cpack -G DEB fails with its reason, and no .deb is made
-#   configure  the configure says that it makes no .deb and compresses
-#              nothing (configured anew, from SOURCE_DIR, in a scratch folder)
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
-if(CHECK STREQUAL "files")
-    if(NOT EXISTS "${PACKAGE}")
-        message(FATAL_ERROR "${PACKAGE} was not made: run the package step first (cpack)")
+set(package "${BUILD}/${FOLDER}.tar.gz")
+if(CHECK STREQUAL "build")
+    file(REMOVE_RECURSE "${BUILD}")
+    execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${BUILD}"
+                            -DBUILD_TESTING=OFF -DDPKG_COMMAND=OFF
+                            -DDPKG_SHLIBDEPS_COMMAND=OFF -DGZIP_COMMAND=OFF
+        OUTPUT_FILE "${BUILD}.configure" RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "the configure failed (${BUILD}.configure)")
     endif()
+    run(COMMAND "${CMAKE_COMMAND}" --build "${BUILD}")
+    run(COMMAND "${CMAKE_CPACK_COMMAND}" WORKING_DIRECTORY "${BUILD}")
+
+elseif(CHECK STREQUAL "configure")
+    file(READ "${BUILD}.configure" output)
+    foreach(line IN ITEMS
+            "-- gzip not found: the manual page and the changelog are installed uncompressed"
+            "-- dpkg or dpkg-shlibdeps not found: cpack makes a .tar.gz, not a .deb")
+        string(FIND "${output}" "${line}" at)
+        if(at EQUAL -1)
+            message(FATAL_ERROR "the configure did not say \"${line}\":\n${output}")
+        endif()
+    endforeach()
+
+elseif(CHECK STREQUAL "files")
     scratch_directory(directory)
-    run(COMMAND "${CMAKE_COMMAND}" -E tar xf "${PACKAGE}" WORKING_DIRECTORY "${directory}")
+    run(COMMAND "${CMAKE_COMMAND}" -E tar xf "${package}" WORKING_DIRECTORY "${directory}")
     string(REPLACE "," ";" files "${FILES}")
     list(TRANSFORM files PREPEND "${FOLDER}/")
     check_files("${directory}" ${files})
@@ -35,24 +56,6 @@ elseif(CHECK STREQUAL "no-deb")
     if(debs)
         message(FATAL_ERROR "a .deb was made without dpkg: ${debs}")
     endif()
-
-elseif(CHECK STREQUAL "configure")
-    scratch_directory(directory)
-    execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${directory}"
-                            -DBUILD_TESTING=OFF -DDPKG_COMMAND=OFF
-                            -DDPKG_SHLIBDEPS_COMMAND=OFF -DGZIP_COMMAND=OFF
-        OUTPUT_VARIABLE output RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "the configure failed:\n${output}")
-    endif()
-    foreach(line IN ITEMS
-            "-- gzip not found: the manual page and the changelog are installed uncompressed"
-            "-- dpkg or dpkg-shlibdeps not found: cpack makes a .tar.gz, not a .deb")
-        string(FIND "${output}" "${line}" at)
-        if(at EQUAL -1)
-            message(FATAL_ERROR "the configure did not say \"${line}\":\n${output}")
-        endif()
-    endforeach()
 
 else()
     message(FATAL_ERROR "no check named \"${CHECK}\"")
