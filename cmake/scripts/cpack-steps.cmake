@@ -96,47 +96,38 @@ if(NOT DEFINED CPACK_TEMPORARY_DIRECTORY)
     return()
 endif()
 
+set(staging "${CPACK_TEMPORARY_DIRECTORY}")
 set(record "${CPACK_TOPLEVEL_DIRECTORY}/staged.cmake")
 if(NOT DEFINED CPACK_PACKAGE_FILES)
-    # Before packing: install gives the files their modes, but the folders that it and
-    # cpack make take theirs from the umask; rpmbuild takes the files' own times, which
-    # only those after the release's would lose. The staged tree is written down for the
-    # check after packing, since cpack adds files of its own to the staging folder.
-    file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${CPACK_TEMPORARY_DIRECTORY}"
-        "${CPACK_TEMPORARY_DIRECTORY}/*")
-    set(staged "")
-    foreach(entry IN ITEMS . LISTS entries)
-        if(IS_DIRECTORY "${CPACK_TEMPORARY_DIRECTORY}/${entry}")
-            file(CHMOD "${CPACK_TEMPORARY_DIRECTORY}/${entry}" DIRECTORY_PERMISSIONS
-                OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                WORLD_READ WORLD_EXECUTE)
-        else()
-            list(APPEND staged "${entry}")
-            file(SHA256 "${CPACK_TEMPORARY_DIRECTORY}/${entry}" sum)
-            set(sum_${entry} ${sum})
+    # Before packing: install gives the files their modes, but the folders that it and cpack
+    # make take theirs from the umask; rpmbuild takes the files' own times, which only those
+    # after the release's would lose. The staged files are written down for the check after
+    # packing, since cpack then adds files of its own to the staging folder.
+    file(GLOB_RECURSE staged LIST_DIRECTORIES false RELATIVE "${staging}" "${staging}/*")
+    file(GLOB_RECURSE entries LIST_DIRECTORIES true "${staging}/*")
+    foreach(entry IN ITEMS "${staging}" LISTS entries)
+        if(IS_DIRECTORY "${entry}")
+            file(CHMOD "${entry}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+                GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
         endif()
     endforeach()
     if(NOT staged)
-        message(FATAL_ERROR "the install put no file into ${CPACK_TEMPORARY_DIRECTORY}")
+        message(FATAL_ERROR "the install put no file into ${staging}")
     endif()
-    list(SORT staged)
-    list(LENGTH entries folders)
-    list(LENGTH staged files)
-    math(EXPR folders "${folders} - ${files}")
-    file(WRITE "${record}" "set(staged \"${staged}\")\nset(staged_folders ${folders})\n")
-    foreach(entry IN LISTS staged)
-        file(APPEND "${record}" "set(\"sum_${entry}\" ${sum_${entry}})\n")
-    endforeach()
     if(CPACK_GENERATOR STREQUAL "RPM")
-        list(TRANSFORM entries PREPEND "${CPACK_TEMPORARY_DIRECTORY}/")
         run("touch" touch -h -d @$ENV{SOURCE_DATE_EPOCH} ${entries})
     endif()
+    list(LENGTH entries entries)
+    list(LENGTH staged files)
+    math(EXPR folders "${entries} - ${files}")
+    file(WRITE "${record}" "set(staged \"${staged}\")\nset(staged_folders ${folders})\n")
     return()
 endif()
 
 # After packing: until a package is finished and checked, it is not where cpack looks for it,
 # so that an error of this script leaves cpack nothing to copy to the final name.
 include("${record}")
+list(SORT staged)
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
     file(RENAME "${package}" "${package}.unfinished")
 endforeach()
@@ -146,78 +137,69 @@ foreach(cpacks IN LISTS CPACK_PACKAGE_FILES)
     set(package "${cpacks}.unfinished")
     file(REMOVE_RECURSE "${unpacked}")
     file(MAKE_DIRECTORY "${unpacked}")
+    set(root "${unpacked}/root")
     if(name MATCHES "\\.deb$")
         # CPack's Installed-Size adds up the sizes that the file system gives the staged
         # folders, 4096 bytes on ext4 and a few dozen on tmpfs; dpkg-gencontrol counts each
         # file in KiB rounded up and a KiB for each folder, the top one too. dpkg-deb packs it
         # again as dpkg-buildpackage does: owner root, members in name order, times clamped
         # to SOURCE_DATE_EPOCH, and that time in the ar headers.
-        set(kib 1)
+        math(EXPR kib "1 + ${staged_folders}")
         foreach(file IN LISTS staged)
-            file(SIZE "${CPACK_TEMPORARY_DIRECTORY}/${file}" size)
+            file(SIZE "${staging}/${file}" size)
             math(EXPR kib "${kib} + (${size} + 1023) / 1024")
         endforeach()
-        math(EXPR kib "${kib} + ${staged_folders}")
-        run("dpkg-deb --raw-extract" dpkg-deb --raw-extract "${package}" "${unpacked}/tree")
-        file(READ "${unpacked}/tree/DEBIAN/control" control)
+        set(tree "${unpacked}/tree")
+        run("dpkg-deb --raw-extract" dpkg-deb --raw-extract "${package}" "${tree}")
+        file(READ "${tree}/DEBIAN/control" control)
         string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${kib}\n"
             control "${control}")
-        file(WRITE "${unpacked}/tree/DEBIAN/control" "${control}")
+        file(WRITE "${tree}/DEBIAN/control" "${control}")
         # What the unpacking made takes the release's time too, which the clamp leaves alone.
-        run("touch" touch -d @$ENV{SOURCE_DATE_EPOCH} "${unpacked}/tree"
-            "${unpacked}/tree/DEBIAN" "${unpacked}/tree/DEBIAN/control")
-        run("dpkg-deb --build" dpkg-deb --root-owner-group -Zgzip -z9 --build
-            "${unpacked}/tree" "${package}" OUTPUT_QUIET)
-        run("dpkg-deb --extract" dpkg-deb --extract "${package}" "${unpacked}/root")
-        set(root "${unpacked}/root")
+        run("touch" touch -d @$ENV{SOURCE_DATE_EPOCH} "${tree}" "${tree}/DEBIAN"
+            "${tree}/DEBIAN/control")
+        run("dpkg-deb --build" dpkg-deb --root-owner-group -Zgzip -z9 --build "${tree}"
+            "${package}" OUTPUT_QUIET)
+        run("dpkg-deb --extract" dpkg-deb --extract "${package}" "${root}")
+    elseif(name MATCHES "\\.rpm$")
+        run("rpm2cpio" rpm2cpio "${package}" OUTPUT_FILE "${unpacked}/payload.cpio")
+        file(ARCHIVE_EXTRACT INPUT "${unpacked}/payload.cpio" DESTINATION "${root}")
     elseif(name MATCHES "\\.(zip|tar\\.gz)$")
-        # CPack writes the builder's user into a zip, its times in local time and its
-        # members in the order the folder lists them; strip-nondeterminism rewrites them.
-        # A zip's time is an MS-DOS one, from 1980 on and local: the earliest that is in 1980
-        # in every time zone is 1980-01-01 12:01:00 UTC.
-        set(time $ENV{SOURCE_DATE_EPOCH})
-        if(time LESS 315576060)
-            set(time 315576060)
-        endif()
-        if(STRIP_NONDETERMINISM_COMMAND AND name MATCHES "\\.zip$")
+        if(name MATCHES "\\.zip$" AND STRIP_NONDETERMINISM_COMMAND)
+            # CPack writes the builder's user into a zip, its times in local time and its
+            # members in the order the folder lists them; strip-nondeterminism rewrites
+            # them. A zip's time is an MS-DOS one, from 1980 on and local: the earliest that
+            # is in 1980 in every time zone is 1980-01-01 12:01:00 UTC.
+            if($ENV{SOURCE_DATE_EPOCH} LESS 315576060)
+                set(ENV{SOURCE_DATE_EPOCH} 315576060)
+            endif()
             set(ENV{TZ} UTC)
             run("strip-nondeterminism" "${STRIP_NONDETERMINISM_COMMAND}" --normalizers=+zip
-                --type zip --timestamp ${time} "${package}" OUTPUT_QUIET)
-            # Read back: the members come in the order of their names, and each one's local
-            # header holds the release's MS-DOS time and date in UTC, little-endian (seconds
-            # / 2, minutes, hours; day, month, year - 1980).
+                --type zip --timestamp $ENV{SOURCE_DATE_EPOCH} "${package}" OUTPUT_QUIET)
+            # Read back: the members come in name order, and each one's local header holds
+            # that time in UTC, little-endian: seconds / 2, minutes, hours; day, month, year.
             execute_process(COMMAND "${CMAKE_COMMAND}" -E tar tf "${package}"
                 OUTPUT_VARIABLE members OUTPUT_STRIP_TRAILING_WHITESPACE)
             string(REPLACE "\n" ";" members "${members}")
             set(sorted ${members})
             list(SORT sorted)
-            set(saved $ENV{SOURCE_DATE_EPOCH})
-            set(ENV{SOURCE_DATE_EPOCH} ${time})
             string(TIMESTAMP fields "%Y;%m;%d;%H;%M;%S" UTC)
-            set(ENV{SOURCE_DATE_EPOCH} ${saved})
-            list(TRANSFORM fields REPLACE "^0(.)" "\\1")
             list(POP_FRONT fields year month day hour minute second)
-            math(EXPR t "${hour} << 11 | ${minute} << 5 | ${second} / 2")
-            math(EXPR d "(${year} - 1980) << 9 | ${month} << 5 | ${day}")
-            math(EXPR dos "1 << 32 | (${t} & 255) << 24 | (${t} >> 8) << 16 | (${d} & 255) << 8
-                | ${d} >> 8" OUTPUT_FORMAT HEXADECIMAL)
-            string(SUBSTRING "${dos}" 3 8 dos)
+            math(EXPR dos "1 << 32 | (${hour} << 11 | ${minute} << 5 | ${second} / 2) << 16
+                | (${year} - 1980) << 9 | ${month} << 5 | ${day}" OUTPUT_FORMAT HEXADECIMAL)
+            string(REGEX REPLACE "^0x1(..)(..)(..)(..)$" "\\2\\1\\4\\3" dos "${dos}")
             file(READ "${package}" bytes HEX)
             string(REGEX MATCHALL "504b0304............(........)" headers "${bytes}")
             list(TRANSFORM headers REPLACE "^.*(........)$" "\\1")
             list(REMOVE_DUPLICATES headers)
             if(NOT headers STREQUAL dos OR NOT members STREQUAL sorted)
-                refuse("strip-nondeterminism left ${name} with its members [${members}] "
-                    "and their MS-DOS times [${headers}], not in name order at ${dos}")
+                refuse("strip-nondeterminism left ${name} with its members [${members}] and "
+                    "their MS-DOS times [${headers}], not in name order at ${dos}")
             endif()
         endif()
-        file(ARCHIVE_EXTRACT INPUT "${package}" DESTINATION "${unpacked}/root")
-        get_filename_component(top "${CPACK_TEMPORARY_DIRECTORY}" NAME)
-        set(root "${unpacked}/root/${top}")
-    elseif(name MATCHES "\\.rpm$")
-        run("rpm2cpio" rpm2cpio "${package}" OUTPUT_FILE "${unpacked}/payload.cpio")
-        file(ARCHIVE_EXTRACT INPUT "${unpacked}/payload.cpio" DESTINATION "${unpacked}/root")
-        set(root "${unpacked}/root")
+        file(ARCHIVE_EXTRACT INPUT "${package}" DESTINATION "${unpacked}")
+        get_filename_component(top "${staging}" NAME)
+        file(RENAME "${unpacked}/${top}" "${root}")
     else()
         file(RENAME "${package}" "${cpacks}")
         continue()
@@ -230,13 +212,15 @@ foreach(cpacks IN LISTS CPACK_PACKAGE_FILES)
     endif()
     foreach(file IN LISTS packed)
         file(SHA256 "${root}/${file}" sum)
-        if(NOT sum STREQUAL sum_${file})
+        file(SHA256 "${staging}/${file}" staged_sum)
+        if(NOT sum STREQUAL staged_sum)
             refuse("${name} holds ${file} with other bytes than the install staged")
         endif()
     endforeach()
     # Whole, it takes the final name, where cpack then finds the same bytes and writes none.
-    file(COPY_FILE "${package}" "${CPACK_PACKAGE_DIRECTORY}/${name}.partial")
-    file(RENAME "${CPACK_PACKAGE_DIRECTORY}/${name}.partial" "${CPACK_PACKAGE_DIRECTORY}/${name}")
+    set(final "${CPACK_PACKAGE_DIRECTORY}/${name}")
+    file(COPY_FILE "${package}" "${final}.partial")
+    file(RENAME "${final}.partial" "${final}")
     file(RENAME "${package}" "${cpacks}")
 endforeach()
 file(REMOVE_RECURSE "${unpacked}")
