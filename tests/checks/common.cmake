@@ -146,6 +146,15 @@ function(check_files directory)
     check_same("the files below ${directory}" found expected)
 endfunction()
 
+# configure_alone(VARIABLE CMAKE_ARGUMENT...): SOURCE_DIR configured, without its tests, in a
+# scratch folder of the test's own, which VARIABLE names.
+function(configure_alone variable)
+    scratch_directory(directory .alone)
+    run(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${directory}" -DBUILD_TESTING=OFF
+        ${ARGN} OUTPUT_QUIET)
+    set(${variable} "${directory}" PARENT_SCOPE)
+endfunction()
+
 # scratch_directory(VARIABLE [NAME]): an empty folder of the test's own,
 # named after it (the test passes its name as -DTEST_NAME) and NAME, in the
 # folder it runs in.

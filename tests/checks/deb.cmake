@@ -2,8 +2,11 @@
 #   cmake -DCHECK=... -DPACKAGE=FILE.deb -DFILES=a,b,... [settings] -P deb.cmake
 # FILES are the files that the install puts under its prefix; the package
 # holds them under /usr. The checks:
-#   files      exactly those files, and their folders, with modes 0755 for
-#              folders and programs and 0644 for the rest, owned by root
+#   files      its members, their modes and owners, are those that LISTING
+#              (deb.files) lists
+#   bytes      each file is the bytes that the build (BUILD, CONFIG) installs
+#              with --strip, at the release's time RELEASE_TIME
+#   maintainer a build configured with README's Maintainer gives it the package
 #   control    the control fields: VERSION, ARCHITECTURE, MAINTAINER,
 #              SUMMARY, dependencies found by dpkg-shlibdeps, and the
 #              Installed-Size that dpkg-gencontrol would give
@@ -34,45 +37,26 @@ if(CHECK STREQUAL "files")
     capture(listing COMMAND "${DPKG_DEB}" --fsys-tarfile "${PACKAGE}"
                     COMMAND "${TAR}" -tv --numeric-owner)
     string(REGEX REPLACE "\n$" "" listing "${listing}")
-    string(REPLACE "\n" ";" entries "${listing}")
-    set(found_files "")
-    set(found_folders "")
-    foreach(entry IN LISTS entries)
-        if(NOT entry MATCHES "^([-d][-rwxsStT]+) ([^ ]+) +[0-9]+ [^ ]+ [^ ]+ \\./(.*)$")
-            message(FATAL_ERROR "cannot read the entry \"${entry}\"")
-        endif()
-        set(mode "${CMAKE_MATCH_1}")
-        set(owner "${CMAKE_MATCH_2}")
-        set(path "${CMAKE_MATCH_3}")
-        if(mode MATCHES "^d")
-            set(expected_mode drwxr-xr-x)
-            string(REGEX REPLACE "/$" "" path "${path}")
-            list(APPEND found_folders "${path}")
-        elseif(path MATCHES "^usr/bin/")
-            set(expected_mode -rwxr-xr-x)
-            list(APPEND found_files "${path}")
-        else()
-            set(expected_mode -rw-r--r--)
-            list(APPEND found_files "${path}")
-        endif()
-        if(NOT mode STREQUAL expected_mode OR NOT owner STREQUAL "0/0")
-            message(FATAL_ERROR "${path} is ${mode} ${owner}, not ${expected_mode} 0/0 (root)")
-        endif()
-    endforeach()
-    # The folders are exactly those that hold the files.
-    set(expected_folders "")
-    foreach(file IN LISTS packaged_files)
-        get_filename_component(folder "${file}" DIRECTORY)
-        while(folder)
-            list(APPEND expected_folders "${folder}")
-            get_filename_component(folder "${folder}" DIRECTORY)
-        endwhile()
-    endforeach()
-    list(REMOVE_DUPLICATES expected_folders)
-    check_same("the files of ${PACKAGE}" found_files packaged_files)
-    check_same("the folders of ${PACKAGE}" found_folders expected_folders)
-    list(LENGTH packaged_files count)
-    message(STATUS "${count} files and their folders, 0755 or 0644, owned by root")
+    string(REPLACE "\n" ";" members "${listing}")
+    list(TRANSFORM members REPLACE "^([^ ]+ [^ ]+) +[0-9]+ [^ ]+ [^ ]+ " "\\1 ")
+    check_listing("the members of ${PACKAGE}" members "${LISTING}")
+
+elseif(CHECK STREQUAL "bytes")
+    unpacked(directory)
+    set(ENV{SOURCE_DATE_EPOCH} ${RELEASE_TIME})
+    scratch_directory(prefix .install)
+    install_into("${prefix}" "${BUILD}" "${CONFIG}" --strip)
+    check_bytes("${directory}/usr" "${prefix}" ${files})
+
+elseif(CHECK STREQUAL "maintainer")
+    # The builder's Maintainer, as README sets it, from the configure to the package's settings.
+    set(maintainer "Jane Doe <jane@example.org>")
+    configure_alone(build "-DCPACK_DEBIAN_PACKAGE_MAINTAINER=${maintainer}")
+    include("${build}/CPackConfig.cmake")
+    if(NOT CPACK_DEBIAN_PACKAGE_MAINTAINER STREQUAL maintainer)
+        message(FATAL_ERROR "configured with the Maintainer ${maintainer}, the package would "
+            "have ${CPACK_DEBIAN_PACKAGE_MAINTAINER}")
+    endif()
 
 elseif(CHECK STREQUAL "control")
     unpacked(directory)

@@ -2,8 +2,11 @@
 #   fields:    its name, version, release and architecture, also in its file
 #              name, and the fields that the build gives it (-DCPACK_CONFIG,
 #              the build's CPackConfig.cmake, and the packager -DPACKAGER).
-#   files:     exactly the installed files and the package's own folder, with
-#              their modes and owners.
+#   files:     its files and the package's own folder, their modes and owners,
+#              are those that -DLISTING (rpm.files) lists.
+#   bytes:     each file is the bytes that the build (-DBUILD, -DCONFIG) installs
+#              with --strip, at the release's time -DRELEASE_TIME, and no other.
+#   packager:  a build configured with README's Packager gives it the package.
 #   requires:  exactly the dependencies that rpmbuild finds in the program:
 #              the C and C++ runtimes and rpm's own features.
 #   install:   rpm installs it into a scratch root, whose program prints
@@ -66,17 +69,31 @@ if(CHECK STREQUAL "fields")
     endforeach()
 
 elseif(CHECK STREQUAL "files")
-    query(files "[%{FILEMODES:perms} %{FILEUSERNAME} %{FILEGROUPNAME} %{FILENAMES}\n]")
-    set(expected
-        "-rwxr-xr-x root root /usr/bin/szemelyi_szamok"
-        "drwxr-xr-x root root /usr/share/doc/szemelyi-szamok"
-        "-rw-r--r-- root root /usr/share/doc/szemelyi-szamok/README.md"
-        "-rw-r--r-- root root /usr/share/doc/szemelyi-szamok/changelog.gz"
-        "-rw-r--r-- root root /usr/share/man/hu/man1/szemelyi_szamok.1.gz"
-        "-rw-r--r-- root root /usr/share/man/man1/szemelyi_szamok.1.gz")
-    string(REPLACE ";" "\n" expected "${expected}\n")
-    if(NOT files STREQUAL expected)
-        message(FATAL_ERROR "The package holds\n${files}and should hold\n${expected}")
+    query(files "[%{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILENAMES}\n]")
+    string(REGEX REPLACE "\n$" "" files "${files}")
+    string(REPLACE "\n" ";" files "${files}")
+    check_listing("the files of ${PACKAGE}" files "${LISTING}")
+
+elseif(CHECK STREQUAL "bytes")
+    scratch_directory(unpacked)
+    require_program(RPM2CPIO_COMMAND rpm2cpio rpm)
+    run(COMMAND "${RPM2CPIO_COMMAND}" "${PACKAGE}" OUTPUT_FILE "${unpacked}.cpio")
+    run(COMMAND "${CMAKE_COMMAND}" -E tar xf "${unpacked}.cpio" WORKING_DIRECTORY "${unpacked}")
+    set(ENV{SOURCE_DATE_EPOCH} ${RELEASE_TIME})
+    scratch_directory(prefix .install)
+    install_into("${prefix}" "${BUILD}" "${CONFIG}" --strip)
+    string(REPLACE "," ";" files "${FILES}")
+    check_files("${unpacked}/usr" ${files})
+    check_bytes("${unpacked}/usr" "${prefix}" ${files})
+
+elseif(CHECK STREQUAL "packager")
+    # The builder's Packager, as README sets it, from the configure to the package's settings.
+    set(packager "Jane Doe <jane@example.org>")
+    configure_alone(build "-DSZEMELYI_SZAMOK_RPM_PACKAGER=${packager}")
+    include("${build}/CPackConfig.cmake")
+    if(NOT CPACK_RPM_SPEC_MORE_DEFINE MATCHES "(^|\n)%define packager ${packager}\n")
+        message(FATAL_ERROR "configured with the Packager ${packager}, the package would "
+            "define:\n${CPACK_RPM_SPEC_MORE_DEFINE}")
     endif()
 
 elseif(CHECK STREQUAL "requires")
@@ -178,6 +195,5 @@ elseif(CHECK STREQUAL "rpmlint")
     endif()
 
 else()
-    message(FATAL_ERROR "CHECK is fields, files, requires, install, hardening, changelog "
-        "or rpmlint, not \"${CHECK}\"")
+    message(FATAL_ERROR "no check named \"${CHECK}\"")
 endif()
