@@ -69,12 +69,8 @@ if(NOT DEFINED CPACK_TEMPORARY_DIRECTORY)
             "'[', ']', '*' or '?' in its path as a file pattern and would make an empty "
             "package. Build in a folder whose path has none of them.")
     endif()
-    foreach(locale IN ITEMS "$ENV{LC_ALL}" "$ENV{LC_CTYPE}" "$ENV{LANG}")
-        if(NOT locale STREQUAL "")
-            break()
-        endif()
-    endforeach()
-    string(TOLOWER "${locale}" locale)
+    string(TOLOWER "$ENV{LC_ALL}|$ENV{LC_CTYPE}|$ENV{LANG}" locale)
+    string(REGEX MATCH "[^|]+" locale "${locale}")
     if(CPACK_PACKAGE_DIRECTORY MATCHES "[^\t -~]" AND NOT locale MATCHES "utf-?8")
         message(FATAL_ERROR "CPack cannot pack from ${CPACK_PACKAGE_DIRECTORY} in the locale "
             "\"${locale}\": its path has letters outside ASCII, which only a UTF-8 locale can "

@@ -69,6 +69,14 @@ package_jobs() {
     LC_ALL=C cmake --list-presets=package | sed -n 's/^  "\([^"]*\)".*/\1/p'
 }
 
+# job_presets JOB: sets preset to the configure and build preset that the package preset JOB
+# packs, and settings to what it is configured with here. The zip is the windows job's, whose
+# tests of the program under Wine are that job's own.
+job_presets() {
+    preset=$1 settings=()
+    [ "$1" != zip ] || preset=windows settings=(-DSZEMELYI_SZAMOK_TESTS=ZIP)
+}
+
 # conditions: what a build runs under, read from inside it, one "name: value" line each.
 # PROBE is a folder whose entries show the order in which folders list, BUILD_ROOT the folder
 # whose file system the build is on (beneath disorderfs, where that is used).
@@ -114,9 +122,8 @@ build() {
     conditions >"$out/conditions"
     jobs=$(package_jobs)
     for job in $jobs dist; do
-        # The zip is the windows job's, whose tests of the program under Wine are left to it.
-        local preset=$job settings=()
-        [ "$job" != zip ] || preset=windows settings=(-DSZEMELYI_SZAMOK_TESTS=ZIP)
+        local preset settings
+        job_presets "$job"
         folder=build/$preset
         if [[ $job = rpm && $PWD = *" "* ]]; then
             folder=$RPM_FOLDER
@@ -215,7 +222,7 @@ first)
     if setarch "$(uname -m)" -R true 2>/dev/null; then
         fixed=(setarch "$(uname -m)" -R)
     fi
-    export -f build conditions package_jobs
+    export -f build conditions package_jobs job_presets
     # Debug information, through which the build's folder would reach the program's build-id,
     # which stripping keeps, in both builds.
     (cd "$first/src" && env "${git[@]}" LC_ALL=C TZ=UTC HOME="$first/home" TMPDIR="$first/tmp" \
@@ -318,7 +325,7 @@ EOF
             >>"$second/not-made"
         ns=()
     fi
-    export -f build conditions package_jobs second_inside unmount_all
+    export -f build conditions package_jobs job_presets second_inside unmount_all
     export source second folder under rpm_folder as_root as_nobody namespaced builder
     "${ns[@]}" bash -c 'second_inside "$@"' second_inside "${inner[@]}"
     ;;
@@ -374,8 +381,9 @@ glob-folder)
     cmake --preset dist
     cmake --build --preset dist
     for job in $(package_jobs); do
-        cmake --preset "$job"
-        cmake --build --preset "$job"
+        job_presets "$job"
+        cmake --preset "$preset" "${settings[@]}"
+        cmake --build --preset "$preset"
         if cpack --preset "$job" >"$rel/$job.log" 2>&1; then
             cat "$rel/$job.log"
             fail "cpack made the $job package under $rel"
@@ -385,7 +393,7 @@ glob-folder)
             cat "$rel/$job.log"
             fail "cpack refused the $job package under $rel, but not for the glob characters"
         fi
-        left=$(find "build/$job" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.rpm' \
+        left=$(find "build/$preset" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.rpm' \
             -o -name '*.zip' \))
         [ -z "$left" ] || fail "under $rel, cpack left $left"
         echo "refused under rel[1]: the $job package, for the glob characters, and none is left"
