@@ -2,8 +2,12 @@
 # folder. Run with -DCHECK= one of
 #   git-configuration   the same bytes whatever the builder's git configuration,
 #                       every member dated with the release time, modes 0644/0755
-#   failed-run          a failed run leaves the earlier tarball as it was
+#   failed-run          a run that fails (its gzip, or a bad SOURCE_DATE_EPOCH)
+#                       leaves the earlier tarball as it was
 #   outside-a-checkout  outside a git checkout, it says what makes the source package
+#   dubious-ownership   in a checkout that another user owns, it says how to trust it
+#   uncommitted         with changes not committed, it makes the commit's tarball and
+#                       names the changed files on one line, in any language
 #   worktree, submodule, read-only
 #                       a checkout made by `git worktree add`, one used as a submodule,
 #                       or one that the build may only read (built elsewhere) makes
@@ -90,7 +94,7 @@ function(plain_tarball variable)
     git(clone -q "${scratch}/repository.git" "${scratch}/plain")
     set(dist_source "${scratch}/plain")
     dist("${scratch}/plain.tar.gz" status error)
-    if(NOT status EQUAL 0)
+    if(NOT status EQUAL 0 OR error MATCHES "uncommitted")
         message(FATAL_ERROR "dist of a plain clone gave status ${status} and said: ${error}")
     endif()
     set(${variable} "${scratch}/plain.tar.gz" PARENT_SCOPE)
@@ -168,27 +172,77 @@ if(CHECK STREQUAL "git-configuration")
 elseif(CHECK STREQUAL "failed-run")
     # CMake itself, which takes no -9n and fails, stands in for a gzip that fails.
     set(tarball "${scratch}/${NAME}.tar.gz")
-    file(WRITE "${tarball}" "the earlier tarball")
-    set(dist_gzip "${CMAKE_COMMAND}")
-    dist("${tarball}" status error)
-    file(READ "${tarball}" left)
-    if(status EQUAL 0 OR NOT left STREQUAL "the earlier tarball")
-        message(FATAL_ERROR "A dist whose gzip failed gave status ${status} and left "
-            "\"${left}\" in place of the earlier tarball")
-    endif()
-    check_files("${scratch}" "${NAME}.tar.gz")
+    foreach(cause IN ITEMS gzip epoch)
+        file(WRITE "${tarball}" "the earlier tarball")
+        if(cause STREQUAL "gzip")
+            set(dist_gzip "${CMAKE_COMMAND}")
+            dist("${tarball}" status error)
+            unset(dist_gzip)
+        else()
+            dist("${tarball}" status error SOURCE_DATE_EPOCH=4294967296)
+        endif()
+        file(READ "${tarball}" left)
+        if(status EQUAL 0 OR NOT left STREQUAL "the earlier tarball")
+            message(FATAL_ERROR "A dist whose ${cause} failed gave status ${status} and left "
+                "\"${left}\" in place of the earlier tarball; it said: ${error}")
+        endif()
+        check_files("${scratch}" "${NAME}.tar.gz")
+    endforeach()
 
 elseif(CHECK STREQUAL "outside-a-checkout")
     set(dist_source "${scratch}/unpacked")
     file(MAKE_DIRECTORY "${dist_source}")
     dist("${scratch}/${NAME}.tar.gz" status error)
-    if(status EQUAL 0 OR NOT error MATCHES
-            "dist: [^\n]* is no git checkout[^\n]*`cpack --config CPackSourceConfig\\.cmake`")
+    if(status EQUAL 0 OR NOT error MATCHES "dist: [^\n]*/unpacked is no git checkout, and the \
+release tarball is made from one; the source package of this folder is made in the build folder \
+by `cpack --config CPackSourceConfig\\.cmake` \\(the package_source target\\)\n")
         message(FATAL_ERROR "Outside a git checkout dist gave status ${status} and said: ${error}")
     endif()
     if(EXISTS "${scratch}/${NAME}.tar.gz" OR EXISTS "${scratch}/${NAME}.tar.gz.partial")
         message(FATAL_ERROR "Outside a git checkout dist left a tarball")
     endif()
+
+elseif(CHECK STREQUAL "dubious-ownership")
+    # git's own test switch makes it take the checkout for another user's;
+    # no configuration of the builder's may trust it.
+    file(WRITE "${scratch}/empty.gitconfig" "")
+    dist("${scratch}/${NAME}.tar.gz" status error GIT_TEST_ASSUME_DIFFERENT_OWNER=1
+        GIT_CONFIG_NOSYSTEM=1 "GIT_CONFIG_GLOBAL=${scratch}/empty.gitconfig" LANGUAGE=de
+        LC_ALL=de_DE.UTF-8)
+    string(FIND "${error}" "dist: git will not read ${SOURCE}, which another user owns \
+(\"dubious ownership\"); if you trust it: git config --global --add safe.directory " said)
+    if(status EQUAL 0 OR said EQUAL -1)
+        message(FATAL_ERROR "In a checkout that another user owns dist gave status ${status} "
+            "and said: ${error}")
+    endif()
+    check_files("${scratch}" empty.gitconfig)
+
+elseif(CHECK STREQUAL "uncommitted")
+    repository()
+    plain_tarball(plain)
+    set(changed "${scratch}/changed")
+    git(clone -q "${scratch}/repository.git" "${changed}")
+    file(APPEND "${changed}/README.md" "A change\n")
+    file(REMOVE "${changed}/main.cpp")
+    file(APPEND "${changed}/changelog" "A staged change\n")
+    git(-C "${changed}" add changelog)
+    file(WRITE "${changed}/a new file" "")
+    set(dist_source "${changed}")
+    # In German, as git speaks it, which plumbing's words must not follow.
+    dist("${scratch}/changed.tar.gz" status error LANGUAGE=de LC_ALL=de_DE.UTF-8)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "dist with uncommitted changes failed: ${error}")
+    endif()
+    same_bytes("${scratch}/changed.tar.gz" "${plain}" "The tarball made with uncommitted changes")
+    string(REGEX MATCHALL "[^\n]*uncommitted[^\n]*" lines "${error}")
+    list(LENGTH lines count)
+    # git quotes a path that holds a space.
+    foreach(file IN ITEMS README.md main.cpp changelog "\"a new file\"")
+        if(NOT count EQUAL 1 OR NOT lines MATCHES "(to |, )${file}(,|$)")
+            message(FATAL_ERROR "dist did not name ${file} on one line of its uncommitted "
+                "changes; it said: ${error}")
+        endif()
+    endforeach()
 
 elseif(CHECK MATCHES "^(worktree|submodule|read-only)$")
     repository()
@@ -240,5 +294,5 @@ elseif(CHECK MATCHES "^(worktree|submodule|read-only)$")
 
 else()
     message(FATAL_ERROR "CHECK is git-configuration, failed-run, outside-a-checkout, "
-        "worktree, submodule or read-only, not \"${CHECK}\"")
+        "dubious-ownership, uncommitted, worktree, submodule or read-only, not \"${CHECK}\"")
 endif()
