@@ -9,21 +9,17 @@
 
 find_package(Git QUIET)
 find_program(GZIP_COMMAND gzip)
-
 set(dist_name ${PROJECT_NAME}-${PROJECT_VERSION})
 set(dist_tarball "${PROJECT_BINARY_DIR}/${dist_name}.tar.gz")
-add_custom_target(dist
-    COMMAND "${CMAKE_COMMAND}" -DGIT=${GIT_EXECUTABLE} -DGZIP=${GZIP_COMMAND}
-            -DSOURCE=${PROJECT_SOURCE_DIR} -DNAME=${dist_name} -DTARBALL=${dist_tarball}
-            -DRELEASE_TIME=${SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH}
-            -DOBJECTS=${PROJECT_BINARY_DIR}/CMakeFiles/dist-objects
-            -P "${PROJECT_SOURCE_DIR}/cmake/scripts/dist.cmake"
-    COMMENT "Packing the committed sources into ${dist_name}.tar.gz"
-    VERBATIM)
+set(dist_scripts "${PROJECT_SOURCE_DIR}/cmake/scripts")
 
-add_custom_target(distcheck
-    COMMAND "${CMAKE_COMMAND}" -DTARBALL=${dist_tarball} -DNAME=${dist_name}
-            -DSCRATCH=${PROJECT_BINARY_DIR}/distcheck -P "${PROJECT_SOURCE_DIR}/cmake/scripts/distcheck.cmake"
+add_custom_target(dist "${CMAKE_COMMAND}" -DGIT=${GIT_EXECUTABLE} -DGZIP=${GZIP_COMMAND}
+    -DSOURCE=${PROJECT_SOURCE_DIR} -DNAME=${dist_name} -DTARBALL=${dist_tarball}
+    -DRELEASE_TIME=${SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH}
+    -DOBJECTS=${PROJECT_BINARY_DIR}/CMakeFiles/dist-objects -P "${dist_scripts}/dist.cmake"
+    COMMENT "Packing the committed sources into ${dist_name}.tar.gz" VERBATIM)
+add_custom_target(distcheck "${CMAKE_COMMAND}" -DTARBALL=${dist_tarball} -DNAME=${dist_name}
+    -DSCRATCH=${PROJECT_BINARY_DIR}/distcheck -P "${dist_scripts}/distcheck.cmake"
     COMMENT "Checking ${dist_name}.tar.gz: unpacking, building, testing and installing it"
     VERBATIM)
 add_dependencies(distcheck dist)

@@ -101,8 +101,15 @@ file(WRITE "${CPACK_RPM_CHANGELOG_FILE}" "${rpm_changelog}")
 # The source package that CPack offers (make package_source) takes the source folder less
 # git's own and what .gitignore names; the dist target makes the release tarball.
 set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/"
-    "/szemelyi_szamok(\\\\.exe)?$" "/CMakeUserPresets\\\\.json$")
+# CPack matches each pattern against a whole path, so each is anchored at the
+# source folder, its regex characters escaped. git's own is a folder, or a file
+# in a worktree or a submodule. "/$" leaves out the folders themselves, which
+# CPack names with a final '/': it copies a folder with its mode, so that from
+# a read-only tree it made read-only folders and could not copy their files
+# ("Problem copying file", CPack 3.25 and 4.3); it makes each file's folder.
+string(REGEX REPLACE [=[[][.*+?^$()|]]=] [[\\\\\0]] source_regex "${PROJECT_SOURCE_DIR}")
+set(CPACK_SOURCE_IGNORE_FILES "/$" "^${source_regex}/\\\\.git(/|$)" "^${source_regex}/build[^/]*/"
+    "^${source_regex}/szemelyi_szamok(\\\\.exe)?$" "^${source_regex}/CMakeUserPresets\\\\.json$")
 
 # A release job must make the same zip as every other build, which takes strip-nondeterminism;
 # plain cpack warns without it and goes on.

@@ -2,14 +2,31 @@
 # folder. Run with -DCHECK= one of
 #   git-configuration   the same bytes whatever the builder's git configuration,
 #                       every member dated with the release time, modes 0644/0755
-#   failed-run          a failed run leaves the earlier tarball as it was
+#   failed-run          a run that fails (its gzip, or a bad SOURCE_DATE_EPOCH)
+#                       leaves the earlier tarball as it was
 #   outside-a-checkout  outside a git checkout, it says what makes the source package
+#   dubious-ownership   in a checkout that another user owns, it says how to trust it
+#   uncommitted         with changes not committed, it makes the commit's tarball and
+#                       names the changed files on one line, in any language
+#   worktree, submodule, read-only
+#                       a checkout made by `git worktree add`, one used as a submodule,
+#                       or one that the build may only read (built elsewhere) makes
+#                       the plain clone's tarball, and both tarball and CPack's source
+#                       package pass their checks (Dist.HoldsExactlyWhatGitTracks and
+#                       Dist.CpacksSourcePackageHoldsWhatGitTracks, run in its build)
 # and -DGIT=... -DGZIP=... -DSOURCE=... -DNAME=... -DRELEASE_TIME=..., as the
-# dist target has them.
+# dist target has them, with -DGENERATOR=... -DCTEST=... for the checkouts' builds.
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
 
+# A read-only tree left by a run that stopped could not be removed.
+if(UNIX AND EXISTS "${CMAKE_CURRENT_BINARY_DIR}/scratch/${TEST_NAME}")
+    run(COMMAND chmod -R u+w "${CMAKE_CURRENT_BINARY_DIR}/scratch/${TEST_NAME}")
+endif()
 scratch_directory(scratch)
 get_filename_component(script "${CMAKE_CURRENT_LIST_DIR}/../../cmake/scripts/dist.cmake" ABSOLUTE)
+if(NOT CHECK STREQUAL "outside-a-checkout" AND NOT EXISTS "${SOURCE}/.git")
+    skip("${SOURCE} is no git checkout")
+endif()
 
 # dist(TARBALL STATUS ERROR [NAME=VALUE...]): runs the dist script with no
 # SOURCE_DATE_EPOCH but these settings of the environment, on the source
@@ -31,10 +48,59 @@ function(dist tarball status error)
     set(${error} "${err}" PARENT_SCOPE)
 endfunction()
 
-if(CHECK STREQUAL "git-configuration")
-    if(NOT EXISTS "${SOURCE}/.git")
-        skip("${SOURCE} is no git checkout")
+# git(ARGUMENT...): runs git, which must succeed, with an identity for the
+# commits it makes whatever the builder's; git_output is what it wrote.
+function(git)
+    capture(output COMMAND "${GIT}" -c user.name=dist-script -c user.email=dist-script ${ARGN})
+    string(STRIP "${output}" output)
+    set(git_output "${output}" PARENT_SCOPE)
+endfunction()
+
+# repository(): makes the bare repository ${scratch}/repository.git, whose
+# HEAD is a commit of what git tracks in SOURCE as it is now, uncommitted
+# changes and all, so that a checkout of it runs this tree's code. It reads
+# SOURCE's objects and its index (a copy), and writes nothing into SOURCE.
+function(repository)
+    set(repository "${scratch}/repository.git")
+    git(init -q --bare "${repository}")
+    foreach(path IN ITEMS objects index)
+        git(-C "${SOURCE}" rev-parse --git-path ${path})
+        get_filename_component(${path} "${git_output}" ABSOLUTE BASE_DIR "${SOURCE}")
+    endforeach()
+    file(WRITE "${repository}/objects/info/alternates" "${objects}\n")
+    file(COPY "${index}" DESTINATION "${scratch}")
+    set(ENV{GIT_INDEX_FILE} "${scratch}/index")
+    set(ENV{GIT_OBJECT_DIRECTORY} "${repository}/objects")
+    git(-C "${SOURCE}" add -u)
+    git(-C "${SOURCE}" write-tree)
+    git(-C "${SOURCE}" commit-tree --no-gpg-sign -m "The tree as it is" ${git_output})
+    unset(ENV{GIT_INDEX_FILE})
+    unset(ENV{GIT_OBJECT_DIRECTORY})
+    git(-C "${repository}" update-ref HEAD ${git_output})
+endfunction()
+
+# same_bytes(FILE PLAIN WHAT): FILE, which WHAT names, holds PLAIN's bytes.
+function(same_bytes file plain what)
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${file}" "${plain}"
+        RESULT_VARIABLE different)
+    if(NOT different EQUAL 0)
+        message(FATAL_ERROR "${what} is not the plain clone's")
     endif()
+endfunction()
+
+# plain_tarball(VARIABLE): the tarball of a plain clone of the repository,
+# made by the dist script; VARIABLE is set to its path.
+function(plain_tarball variable)
+    git(clone -q "${scratch}/repository.git" "${scratch}/plain")
+    set(dist_source "${scratch}/plain")
+    dist("${scratch}/plain.tar.gz" status error)
+    if(NOT status EQUAL 0 OR error MATCHES "uncommitted")
+        message(FATAL_ERROR "dist of a plain clone gave status ${status} and said: ${error}")
+    endif()
+    set(${variable} "${scratch}/plain.tar.gz" PARENT_SCOPE)
+endfunction()
+
+if(CHECK STREQUAL "git-configuration")
     # The checkout's own configuration is the builder's too, but this check
     # does not write into it; the global one is replaced, the system's left out.
     file(WRITE "${scratch}/plain.gitconfig" "")
@@ -102,32 +168,131 @@ if(CHECK STREQUAL "git-configuration")
     if(NOT time STREQUAL "1700000000")
         message(FATAL_ERROR "With SOURCE_DATE_EPOCH=1700000000 the changelog is dated ${time}")
     endif()
+
 elseif(CHECK STREQUAL "failed-run")
-    if(NOT EXISTS "${SOURCE}/.git")
-        skip("${SOURCE} is no git checkout")
-    endif()
     # CMake itself, which takes no -9n and fails, stands in for a gzip that fails.
     set(tarball "${scratch}/${NAME}.tar.gz")
-    file(WRITE "${tarball}" "the earlier tarball")
-    set(dist_gzip "${CMAKE_COMMAND}")
-    dist("${tarball}" status error)
-    file(READ "${tarball}" left)
-    if(status EQUAL 0 OR NOT left STREQUAL "the earlier tarball")
-        message(FATAL_ERROR "A dist whose gzip failed gave status ${status} and left "
-            "\"${left}\" in place of the earlier tarball")
-    endif()
-    check_files("${scratch}" "${NAME}.tar.gz")
+    foreach(cause IN ITEMS gzip epoch)
+        file(WRITE "${tarball}" "the earlier tarball")
+        if(cause STREQUAL "gzip")
+            set(dist_gzip "${CMAKE_COMMAND}")
+            dist("${tarball}" status error)
+            unset(dist_gzip)
+        else()
+            dist("${tarball}" status error SOURCE_DATE_EPOCH=4294967296)
+        endif()
+        file(READ "${tarball}" left)
+        if(status EQUAL 0 OR NOT left STREQUAL "the earlier tarball")
+            message(FATAL_ERROR "A dist whose ${cause} failed gave status ${status} and left "
+                "\"${left}\" in place of the earlier tarball; it said: ${error}")
+        endif()
+        check_files("${scratch}" "${NAME}.tar.gz")
+    endforeach()
+
 elseif(CHECK STREQUAL "outside-a-checkout")
     set(dist_source "${scratch}/unpacked")
     file(MAKE_DIRECTORY "${dist_source}")
     dist("${scratch}/${NAME}.tar.gz" status error)
-    if(status EQUAL 0 OR NOT error MATCHES "dist: [^\n]* is no git checkout[^\n]*`cpack --config CPackSourceConfig\\.cmake`")
+    if(status EQUAL 0 OR NOT error MATCHES "dist: [^\n]*/unpacked is no git checkout, and the \
+release tarball is made from one; the source package of this folder is made in the build folder \
+by `cpack --config CPackSourceConfig\\.cmake` \\(the package_source target\\)\n")
         message(FATAL_ERROR "Outside a git checkout dist gave status ${status} and said: ${error}")
     endif()
     if(EXISTS "${scratch}/${NAME}.tar.gz" OR EXISTS "${scratch}/${NAME}.tar.gz.partial")
         message(FATAL_ERROR "Outside a git checkout dist left a tarball")
     endif()
+
+elseif(CHECK STREQUAL "dubious-ownership")
+    # git's own test switch makes it take the checkout for another user's;
+    # no configuration of the builder's may trust it.
+    file(WRITE "${scratch}/empty.gitconfig" "")
+    dist("${scratch}/${NAME}.tar.gz" status error GIT_TEST_ASSUME_DIFFERENT_OWNER=1
+        GIT_CONFIG_NOSYSTEM=1 "GIT_CONFIG_GLOBAL=${scratch}/empty.gitconfig" LANGUAGE=de
+        LC_ALL=de_DE.UTF-8)
+    string(FIND "${error}" "dist: git will not read ${SOURCE}, which another user owns \
+(\"dubious ownership\"); if you trust it: git config --global --add safe.directory " said)
+    if(status EQUAL 0 OR said EQUAL -1)
+        message(FATAL_ERROR "In a checkout that another user owns dist gave status ${status} "
+            "and said: ${error}")
+    endif()
+    check_files("${scratch}" empty.gitconfig)
+
+elseif(CHECK STREQUAL "uncommitted")
+    repository()
+    plain_tarball(plain)
+    set(changed "${scratch}/changed")
+    git(clone -q "${scratch}/repository.git" "${changed}")
+    file(APPEND "${changed}/README.md" "A change\n")
+    file(REMOVE "${changed}/main.cpp")
+    file(APPEND "${changed}/changelog" "A staged change\n")
+    git(-C "${changed}" add changelog)
+    file(WRITE "${changed}/a new file" "")
+    set(dist_source "${changed}")
+    # In German, as git speaks it, which plumbing's words must not follow.
+    dist("${scratch}/changed.tar.gz" status error LANGUAGE=de LC_ALL=de_DE.UTF-8)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "dist with uncommitted changes failed: ${error}")
+    endif()
+    same_bytes("${scratch}/changed.tar.gz" "${plain}" "The tarball made with uncommitted changes")
+    string(REGEX MATCHALL "[^\n]*uncommitted[^\n]*" lines "${error}")
+    list(LENGTH lines count)
+    # git quotes a path that holds a space.
+    foreach(file IN ITEMS README.md main.cpp changelog "\"a new file\"")
+        if(NOT count EQUAL 1 OR NOT lines MATCHES "(to |, )${file}(,|$)")
+            message(FATAL_ERROR "dist did not name ${file} on one line of its uncommitted "
+                "changes; it said: ${error}")
+        endif()
+    endforeach()
+
+elseif(CHECK MATCHES "^(worktree|submodule|read-only)$")
+    repository()
+    plain_tarball(plain)
+    set(repository "${scratch}/repository.git")
+    if(CHECK STREQUAL "worktree")
+        set(checkout "${scratch}/worktree")
+        git(-C "${repository}" worktree add -q --detach "${checkout}" HEAD)
+        set(build "${checkout}/build/dist")
+    elseif(CHECK STREQUAL "submodule")
+        set(checkout "${scratch}/superproject/sub")
+        git(init -q "${scratch}/superproject")
+        git(-C "${scratch}/superproject" -c protocol.file.allow=always
+            submodule add -q "${repository}" sub)
+        set(build "${checkout}/build/dist")
+    else()
+        set(checkout "${scratch}/read-only")
+        git(clone -q "${repository}" "${checkout}")
+        run(COMMAND chmod -R a-w "${checkout}")
+        set(build "${scratch}/build")
+        # Root writes whatever the modes say, but not without CAP_DAC_OVERRIDE.
+        execute_process(COMMAND "${CMAKE_COMMAND}" -E touch "${checkout}/probe"
+            RESULT_VARIABLE writable ERROR_QUIET)
+        if(writable EQUAL 0)
+            file(REMOVE "${checkout}/probe")
+            require_program(SETPRIV setpriv util-linux)
+            set(reader "${SETPRIV}" --bounding-set=-dac_override)
+        endif()
+    endif()
+    # The commands run to the end, so that the tree is writable again to
+    # be removed, and then say how they went.
+    set(tests "^Dist\\.(HoldsExactlyWhatGitTracks|CpacksSourcePackageHoldsWhatGitTracks)$")
+    execute_process(
+        COMMAND ${reader} "${CMAKE_COMMAND}" -S "${checkout}" -B "${build}" -G "${GENERATOR}"
+                -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DSZEMELYI_SZAMOK_TESTS=dist
+        OUTPUT_QUIET RESULT_VARIABLE configured)
+    execute_process(COMMAND ${reader} "${CMAKE_COMMAND}" --build "${build}" --config Release
+        --target dist OUTPUT_QUIET RESULT_VARIABLE built)
+    execute_process(COMMAND ${reader} "${CTEST}" -C Release --no-tests=error --output-on-failure
+        -R "${tests}" WORKING_DIRECTORY "${build}" RESULT_VARIABLE tested)
+    if(CHECK STREQUAL "read-only")
+        run(COMMAND chmod -R u+w "${checkout}")
+    endif()
+    succeeded("${configured};${built};${tested}" configure, build and test ${checkout})
+    if(IS_DIRECTORY "${checkout}/.git" AND NOT CHECK STREQUAL "read-only")
+        message(FATAL_ERROR "${checkout}/.git is a folder, not a file naming the repository")
+    endif()
+    same_bytes("${build}/${NAME}.tar.gz" "${plain}" "The tarball made in ${checkout}")
+
 else()
-    message(FATAL_ERROR "CHECK is git-configuration, failed-run or outside-a-checkout, "
-        "not \"${CHECK}\"")
+    message(FATAL_ERROR "CHECK is git-configuration, failed-run, outside-a-checkout, "
+        "dubious-ownership, uncommitted, worktree, submodule or read-only, not \"${CHECK}\"")
 endif()
