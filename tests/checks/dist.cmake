@@ -4,6 +4,8 @@
 #   files      the tarball holds one folder, NAME, with exactly the files
 #              that git tracks in the commit checked out in SOURCE_DIR
 #   distcheck  the tarball, unpacked, builds, passes its tests and installs
+#   distribution  the tarball, unpacked, builds with warnings as errors and passes its tests
+#              with g++ as hardened distributions ship it (tests/compilers/g++-hardened)
 #   source-package  CPack's own source package (package_source), made with
 #              -DCPACK=cpack -DBUILD=DIR into a scratch folder, holds the
 #              files that git tracks and no build folder
@@ -24,10 +26,14 @@ if(CHECK STREQUAL "files")
     list(LENGTH tracked count)
     message(STATUS "${count} files, exactly those that git tracks")
 
-elseif(CHECK STREQUAL "distcheck")
+elseif(CHECK MATCHES "^(distcheck|distribution)$")
     scratch_directory(directory)
+    set(compiler "")
+    if(CHECK STREQUAL "distribution")
+        set(compiler -DCOMPILER=tests/compilers/g++-hardened)
+    endif()
     run(COMMAND "${CMAKE_COMMAND}" -DTARBALL=${TARBALL} -DNAME=${NAME} -DSCRATCH=${directory}
-                -P "${CMAKE_CURRENT_LIST_DIR}/../../cmake/scripts/distcheck.cmake")
+                ${compiler} -P "${CMAKE_CURRENT_LIST_DIR}/../../cmake/scripts/distcheck.cmake")
 
 elseif(CHECK STREQUAL "source-package")
     scratch_directory(directory)
