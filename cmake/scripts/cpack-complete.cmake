@@ -14,7 +14,7 @@
 # as dpkg-gencontrol counts it: each file's size in KiB, rounded up, and one
 # KiB for each folder.
 
-cmake_policy(VERSION 3.16...4.3)
+cmake_policy(VERSION 3.25...4.3)
 
 # glob_escape(VARIABLE PATH): PATH as a file(GLOB) pattern matching just itself.
 function(glob_escape variable path)

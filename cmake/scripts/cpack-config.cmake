@@ -2,7 +2,7 @@
 # that what would spoil a package stops cpack before any package is written.
 # The policies of the build, which cpack does not set: find_program takes
 # only a program that can be run (CMP0109).
-cmake_policy(VERSION 3.16...4.3)
+cmake_policy(VERSION 3.25...4.3)
 include("${CMAKE_CURRENT_LIST_DIR}/../modules/release.cmake")
 
 # Every time stamp in a package, and the one that strip writes into a Windows

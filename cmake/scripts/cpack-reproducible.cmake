@@ -5,7 +5,7 @@
 
 # The policies of the build, which cpack does not set: find_program takes
 # only a program that can be run (CMP0109).
-cmake_policy(VERSION 3.16...4.3)
+cmake_policy(VERSION 3.25...4.3)
 
 if(NOT DEFINED CPACK_PACKAGE_FILES)
     # Before: install gives the files their modes, but the folders that it and

@@ -7,7 +7,7 @@
 # RELEASE_TIME is the one the configure took; a SOURCE_DATE_EPOCH set now
 # takes its place, as it does for cpack. OBJECTS is a scratch folder of the
 # build's own.
-cmake_minimum_required(VERSION 3.16)
+cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/../modules/release.cmake")
 
 # fail(TEXT): stops, saying TEXT on one line; a message that begins with a

@@ -7,7 +7,7 @@
 # SKIP_REGULAR_EXPRESSION turns into a skip, and stops. With the environment
 # variable SZEMELYI_SZAMOK_NO_SKIP set to anything but empty, as CI sets it,
 # every such skip fails instead, so that no check can pass by not running.
-cmake_minimum_required(VERSION 3.16)
+cmake_minimum_required(VERSION 3.25)
 
 # What the program writes on every run: the heading, one line end, the verdict.
 set(linux_output "Szemelyi szamok\nNINCS ferfi")
