@@ -7,7 +7,7 @@
 # RELEASE_TIME is the one the configure took; a SOURCE_DATE_EPOCH set now
 # takes its place, as it does for cpack. OBJECTS is a scratch folder of the
 # build's own. Changes that are not committed stay out, and are named.
-cmake_minimum_required(VERSION 3.16)
+cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/../modules/release.cmake")
 # git's errors, which are read and passed on, in English whatever the builder's language.
 set(ENV{LC_ALL} C)

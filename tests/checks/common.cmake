@@ -7,7 +7,7 @@
 # SKIP_REGULAR_EXPRESSION turns into a skip, and stops. With the environment
 # variable SZEMELYI_SZAMOK_NO_SKIP set to anything but empty, as CI sets it,
 # every such skip fails instead, so that no check can pass by not running.
-cmake_minimum_required(VERSION 3.16)
+cmake_minimum_required(VERSION 3.25)
 
 # The tools that the checks run speak English, whatever the builder's language: a UTF-8
 # locale without translations, and no LANGUAGE, which gettext would follow in any locale but

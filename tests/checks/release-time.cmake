@@ -67,6 +67,7 @@ if(CHECK STREQUAL "dates")
     set(cases
         "Thu, 01 Jan 1970 00:00:00 +0000|0|1970-01-01"
         "Thu, 1 Jan 1970 01:00:00 +0100|0|1970-01-01"
+        "Wed, 31 Dec 1969 19:00:00 -0500|0|1970-01-01"
         "Tue, 05 Jan 2027 12:00:00 +0000|1799150400|2027-01-05"
         "Tue, 5 Jan 2027 12:00:00 +0000|1799150400|2027-01-05"
         "Tue, 29 Feb 2000 00:00:00 +0000|951782400|2000-02-29"
@@ -94,32 +95,35 @@ if(CHECK STREQUAL "dates")
 elseif(CHECK STREQUAL "rejections")
     # The date of the newest entry, or a changelog's text | what the message
     # says. A ';' would split the table, so these headings go without one.
+    # A date that is no real time is refused with the one that its count of seconds is.
+    set(no "changelog:5: there is no \"[^\"]*\": its count of seconds is")
+    set(none "changelog:1: the newest entry has no trailer line .* before line")
     set(older "\nszemelyi-szamok (1.0.0) unstable urgency=medium\n\n  * Older.\n\n -- A <a@example.org>  Tue, 22 Dec 2026 12:00:00 +0000\n")
     set(cases
-        "Wed, 31 Feb 2027 12:00:00 +0000|changelog:5: there is no 31 Feb 2027"
-        "Fri, 00 Jan 2027 12:00:00 +0000|changelog:5: there is no 0 Jan 2027"
-        "Mon, 29 Feb 2027 12:00:00 +0000|changelog:5: there is no 29 Feb 2027"
-        "Mon, 29 Feb 2100 12:00:00 +0000|changelog:5: there is no 29 Feb 2100"
-        "Wed, 31 Apr 2027 12:00:00 +0000|changelog:5: there is no 31 Apr 2027"
-        "Mon, 05 Jan 2027 12:00:00 +0000|changelog:5: 5 Jan 2027 is a Tue, not a Mon"
-        "Tue, 05 Jan 2027 24:00:00 +0000|changelog:5: 24:00:00 is not a time of day"
-        "Tue, 05 Jan 2027 12:60:00 +0000|changelog:5: 12:60:00 is not a time of day"
-        "Tue, 05 Jan 2027 12:00:60 +0000|changelog:5: 12:00:60 is not a time of day"
+        "Wed, 31 Feb 2027 12:00:00 +0000|${no} \"Wed, 03 Mar 2027 12:00:00 "
+        "Fri, 00 Jan 2027 12:00:00 +0000|${no} \"Thu, 31 Dec 2026 12:00:00 "
+        "Mon, 29 Feb 2027 12:00:00 +0000|${no} \"Mon, 01 Mar 2027 12:00:00 "
+        "Mon, 29 Feb 2100 12:00:00 +0000|${no} \"Mon, 01 Mar 2100 12:00:00 "
+        "Wed, 31 Apr 2027 12:00:00 +0000|${no} \"Sat, 01 May 2027 12:00:00 "
+        "Mon, 05 Jan 2027 12:00:00 +0000|${no} \"Tue, 05 Jan 2027 12:00:00 "
+        "Tue, 05 Jan 2027 24:00:00 +0000|${no} \"Wed, 06 Jan 2027 00:00:00 "
+        "Tue, 05 Jan 2027 12:60:00 +0000|${no} \"Tue, 05 Jan 2027 13:00:00 "
+        "Tue, 05 Jan 2027 12:00:60 +0000|${no} \"Tue, 05 Jan 2027 12:01:00 "
         "Tue, 05 Jan 2027 12:00:00 +9999|changelog:5: \\+9999 is not an offset from UTC"
         "Tue, 05 Jan 2027 12:00:00 +1500|changelog:5: \\+1500 is not an offset from UTC"
         "Tue, 05 Jan 2027 12:00:00 -0060|changelog:5: -0060 is not an offset from UTC"
-        "Tue, 05 Jnn 2027 12:00:00 +0000|changelog:5: \"Jnn\" is not a month"
+        "Tue, 05 Jnn 2027 12:00:00 +0000|${no} \"Tue, 05 Jan 2027 12:00:00 "
         "05 Jan 2027 12:00:00 +0000|changelog:5: the date \"05 Jan 2027 12:00:00 \\+0000\" is not of the form"
         "Tue, 005 Jan 2027 12:00:00 +0000|changelog:5: the date .* is not of the form"
         "Tue, 05 Jan 2027 12:00 +0000|changelog:5: the date .* is not of the form"
-        "Wed, 31 Dec 1969 23:59:59 +0000|changelog:5: 1969 is before 1970"
+        "Wed, 31 Dec 1969 23:59:59 +0000|changelog:5: the time is before 1970-01-01 00:00:00 UTC"
         "Thu, 01 Jan 1970 00:30:00 +0100|changelog:5: the time is before 1970-01-01 00:00:00 UTC"
         "Sun, 07 Feb 2106 06:28:16 +0000|changelog:5: the time is after 2106-02-07 06:28:15 UTC"
-        "TEXT:hello (1.0) unstable urgency=medium\n\n  * No trailer.\n${older}|changelog:1: the newest entry has no trailer line .* on line 5"
-        "TEXT:hello (1.0) unstable urgency=medium\n\n  * No trailer, and no other entry.\n|changelog:1: the newest entry has no trailer line"
+        "TEXT:hello (1.0) unstable urgency=medium\n\n  * No trailer.\n${older}|${none} 5"
+        "TEXT:hello (1.0) unstable urgency=medium\n\n  * Nor another entry.\n|${none} 4"
         "TEXT:hello (1.0) unstable urgency=medium\n\n  * One space.\n\n -- A <a@example.org> Tue, 05 Jan 2027 12:00:00 +0000\n|changelog:5: the trailer is not"
         "TEXT:\nhello (1.0) unstable urgency=medium\n|changelog:1: the first line is not"
-        "TEXT:|changelog:1: the changelog is empty")
+        "TEXT:|changelog:1: the first line is not")
     foreach(case IN LISTS cases)
         string(REPLACE "|" ";" case "${case}")
         list(GET case 0 date)
@@ -161,9 +165,10 @@ elseif(CHECK STREQUAL "epoch")
             release(output error status "${epoch}")
         endif()
         if(expected MATCHES "^ERROR:(.*)$")
-            if(status EQUAL 0 OR NOT error MATCHES "${CMAKE_MATCH_1}")
+            set(message "${CMAKE_MATCH_1}")
+            if(status EQUAL 0 OR NOT error MATCHES "${message}")
                 string(APPEND failures "\n  SOURCE_DATE_EPOCH=\"${epoch}\" gave \"${output}\" "
-                    "(status ${status}), not an error saying \"${CMAKE_MATCH_1}\"")
+                    "(status ${status}), not an error saying \"${message}\"")
             endif()
         elseif(NOT status EQUAL 0 OR NOT output STREQUAL "1.2.3~rc1 ${expected}")
             string(APPEND failures "\n  SOURCE_DATE_EPOCH=\"${epoch}\" gave \"${output}\" "

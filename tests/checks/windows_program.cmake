@@ -4,7 +4,7 @@
 # UCRT) and, unless the C++ runtime is linked in, MinGW's runtime DLLs.
 # Run as: cmake -DOBJDUMP=... -DPROGRAM=... -DFORMAT=pei-i386|pei-x86-64|...
 #               -DSTATIC_RUNTIME=ON|OFF -P windows_program.cmake
-cmake_minimum_required(VERSION 3.16)
+cmake_minimum_required(VERSION 3.25)
 
 foreach(setting IN ITEMS OBJDUMP PROGRAM FORMAT STATIC_RUNTIME)
     if(NOT DEFINED ${setting})
