@@ -1,9 +1,6 @@
 # Unpacks the source tarball in a scratch folder, builds and tests it as the
-# README says, installs it under a scratch prefix and runs what it installed;
-# or, with -DCOMPILER=a compiler of tests/compilers/, builds and tests it as a
-# hardened distribution builds it: with that compiler, whose own hardening the
-# build must keep, and with warnings as errors.
-# Run as: cmake -DTARBALL=... -DNAME=... -DSCRATCH=... [-DCOMPILER=...] -P distcheck.cmake
+# README says, installs it under a scratch prefix and runs what it installed.
+# Run as: cmake -DTARBALL=... -DNAME=... -DSCRATCH=... -P distcheck.cmake
 cmake_minimum_required(VERSION 3.25) # cmake --workflow
 
 # run(COMMAND...): runs it in the unpacked tree; its failure, which CMake
@@ -19,16 +16,6 @@ file(ARCHIVE_EXTRACT INPUT "${TARBALL}" DESTINATION "${SCRATCH}" TOUCH)
 set(source "${SCRATCH}/${NAME}")
 if(NOT EXISTS "${source}/CMakeLists.txt")
     message(FATAL_ERROR "distcheck: ${TARBALL} has no ${NAME}/CMakeLists.txt")
-endif()
-if(DEFINED COMPILER)
-    set(build "${source}/build/distribution")
-    run("${CMAKE_COMMAND}" --preset test -B "${build}" "-DCMAKE_CXX_COMPILER=${source}/${COMPILER}"
-        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
-        -DSZEMELYI_SZAMOK_TEST_BY_HAND=OFF)
-    run("${CMAKE_COMMAND}" --build "${build}" --parallel)
-    run("${CMAKE_CTEST_COMMAND}" --test-dir "${build}" --no-tests=error --output-on-failure -j 8)
-    message(STATUS "distcheck: ${NAME}.tar.gz builds with ${COMPILER} and passes its tests")
-    return()
 endif()
 run("${CMAKE_COMMAND}" --workflow --preset test)
 run("${CMAKE_COMMAND}" --install build/test --prefix "${SCRATCH}/prefix")

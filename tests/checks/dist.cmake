@@ -4,8 +4,8 @@
 #   files      the tarball holds one folder, NAME, with exactly the files
 #              that git tracks in the commit checked out in SOURCE_DIR
 #   distcheck  the tarball, unpacked, builds, passes its tests and installs
-#   distribution  the tarball, unpacked, builds with warnings as errors and passes its tests
-#              with g++ as hardened distributions ship it (tests/compilers/g++-hardened)
+#   distribution  the same, built as a hardened distribution builds it: with its g++
+#              (tests/compilers/g++-hardened) and warnings as errors
 #   source-package  CPack's own source package (package_source), made with
 #              -DCPACK=cpack -DBUILD=DIR into a scratch folder, holds the
 #              files that git tracks and no build folder
@@ -28,12 +28,16 @@ if(CHECK STREQUAL "files")
 
 elseif(CHECK MATCHES "^(distcheck|distribution)$")
     scratch_directory(directory)
-    set(compiler "")
+    # A distribution builds with its own compiler, hardened, and its own flags: warnings as
+    # errors, and the compile commands written down, which the tests read.
+    set(distribution "")
     if(CHECK STREQUAL "distribution")
-        set(compiler -DCOMPILER=tests/compilers/g++-hardened)
+        set(distribution "CXX=${CMAKE_CURRENT_LIST_DIR}/../compilers/g++-hardened"
+            CXXFLAGS=-Werror CMAKE_EXPORT_COMPILE_COMMANDS=ON)
     endif()
-    run(COMMAND "${CMAKE_COMMAND}" -DTARBALL=${TARBALL} -DNAME=${NAME} -DSCRATCH=${directory}
-                ${compiler} -P "${CMAKE_CURRENT_LIST_DIR}/../../cmake/scripts/distcheck.cmake")
+    run(COMMAND "${CMAKE_COMMAND}" -E env ${distribution} "${CMAKE_COMMAND}" -DTARBALL=${TARBALL}
+        -DNAME=${NAME} -DSCRATCH=${directory}
+        -P "${CMAKE_CURRENT_LIST_DIR}/../../cmake/scripts/distcheck.cmake")
 
 elseif(CHECK STREQUAL "source-package")
     scratch_directory(directory)
