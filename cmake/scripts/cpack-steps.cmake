@@ -30,9 +30,10 @@ if(NOT DEFINED CPACK_TEMPORARY_DIRECTORY)
     # the release's; the builder may set SOURCE_DATE_EPOCH for cpack alone.
     szemelyi_szamok_release_time(time date ${CPACK_SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH})
     set(ENV{SOURCE_DATE_EPOCH} ${time})
-    if(DEFINED CPACK_SZEMELYI_SZAMOK_MANUAL_DATE AND NOT date STREQUAL CPACK_SZEMELYI_SZAMOK_MANUAL_DATE)
+    set(manual_date "${CPACK_SZEMELYI_SZAMOK_MANUAL_DATE}")
+    if(manual_date AND NOT date STREQUAL manual_date)
         message(WARNING "SOURCE_DATE_EPOCH is ${time}, of ${date}, while the manual page shows "
-            "${CPACK_SZEMELYI_SZAMOK_MANUAL_DATE}: set it for the configure too.")
+            "${manual_date}: set it for the configure too.")
     endif()
     # The tools write their scratch files here, so that a full TMPDIR cannot make them fail
     # unseen: strip-nondeterminism then says "No space left on device" and exits with 0.
@@ -42,13 +43,11 @@ if(NOT DEFINED CPACK_TEMPORARY_DIRECTORY)
     set(ENV{HOME} "${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages/home")
     file(MAKE_DIRECTORY "$ENV{HOME}")
 
-    set(tools_RPM rpmbuild "Fedora: dnf install rpm-build; Debian/Ubuntu: apt-get install rpm")
-    set(tools_DEB "dpkg and dpkg-shlibdeps" "Debian/Ubuntu: apt-get install dpkg-dev")
-    if(DEFINED tools_${CPACK_GENERATOR} AND NOT CPACK_SZEMELYI_SZAMOK_${CPACK_GENERATOR}_TOOLS)
-        list(GET tools_${CPACK_GENERATOR} 0 tools)
-        list(GET tools_${CPACK_GENERATOR} 1 install)
-        message(FATAL_ERROR "A ${CPACK_GENERATOR} package needs ${tools}, which the configure "
-            "did not find (${install}), then configure again.")
+    set(needs_RPM "rpmbuild (Fedora: dnf install rpm-build; Debian/Ubuntu: apt-get install rpm)")
+    set(needs_DEB "dpkg and dpkg-shlibdeps (Debian/Ubuntu: apt-get install dpkg-dev)")
+    if(DEFINED needs_${CPACK_GENERATOR} AND NOT CPACK_SZEMELYI_SZAMOK_${CPACK_GENERATOR}_TOOLS)
+        message(FATAL_ERROR "A ${CPACK_GENERATOR} package needs ${needs_${CPACK_GENERATOR}}, "
+            "which the configure did not find: install it, then configure again.")
     endif()
     # Without it a zip holds this build's user, time zone and folder order.
     find_program(STRIP_NONDETERMINISM_COMMAND strip-nondeterminism)
@@ -77,17 +76,15 @@ if(NOT DEFINED CPACK_TEMPORARY_DIRECTORY)
             "name. Run cpack with LC_ALL=C.UTF-8, as the package presets do.")
     endif()
 
-    # A package carries the commit's version, so it is made only of the commit.
+    # A package carries the commit's version, so it is made only of the commit; outside a git
+    # checkout (an unpacked tarball) git says nothing on standard output.
     execute_process(
         COMMAND "${CPACK_SZEMELYI_SZAMOK_GIT}" --no-optional-locks status --porcelain -uno -- .
-        WORKING_DIRECTORY "${CPACK_SZEMELYI_SZAMOK_SOURCE_DIR}"
-        OUTPUT_VARIABLE changed RESULT_VARIABLE status ERROR_QUIET)
-    if(status EQUAL 0 AND NOT changed STREQUAL "")
-        string(REGEX REPLACE "\n$" "" changed "${changed}")
-        string(REPLACE "\n" "\n  " changed "  ${changed}\n")
+        WORKING_DIRECTORY "${CPACK_SZEMELYI_SZAMOK_SOURCE_DIR}" OUTPUT_VARIABLE changed ERROR_QUIET)
+    if(NOT changed STREQUAL "")
         message(FATAL_ERROR "${CPACK_SZEMELYI_SZAMOK_SOURCE_DIR} differs from its commit, "
-            "whose version ${CPACK_PACKAGE_VERSION} the package would carry:\n${changed}"
-            "Commit or stash the changes first.")
+            "whose version ${CPACK_PACKAGE_VERSION} the package would carry; commit or stash "
+            "these changes first:\n${changed}")
     endif()
     return()
 endif()

@@ -87,8 +87,8 @@ elseif(CHECK STREQUAL "changed-tree")
         config "${config}")
     set(CONFIG "${scratch}/CPackConfig.cmake")
     file(WRITE "${CONFIG}" "${config}")
-    cpack_refuses("differs from its commit, whose version [^ ]+ the package would carry: \
-M main.cpp Commit or stash")
+    cpack_refuses("differs from its commit, whose version [^ ]+ the package would carry; \
+commit or stash these changes first: M main.cpp")
 
 elseif(CHECK STREQUAL "failing-tool")
     if(CMAKE_HOST_WIN32)
