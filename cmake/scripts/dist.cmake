@@ -44,13 +44,10 @@ if(NOT EXISTS "${SOURCE}/.git")
 package of this folder is made in the build folder by `cpack --config CPackSourceConfig.cmake` \
 (the package_source target)")
 endif()
-foreach(tool IN ITEMS git gzip)
-    string(TOUPPER ${tool} variable)
-    if(NOT ${variable})
-        fail("the release tarball needs ${tool}, which the configure did not find \
-(Debian/Ubuntu: apt-get install ${tool}, then configure again)")
-    endif()
-endforeach()
+if(NOT GIT OR NOT GZIP)
+    fail("the release tarball needs git and gzip, which the configure did not both find \
+(Debian/Ubuntu: apt-get install git gzip, then configure again)")
+endif()
 szemelyi_szamok_release_time(time date ${RELEASE_TIME})
 
 # Plumbing's words, which no language changes; without optional locks git
@@ -101,5 +98,4 @@ if(NOT statuses STREQUAL "0;0")
     fail("git archive or gzip failed (${statuses}): " "${error}")
 endif()
 file(RENAME "${TARBALL}.partial" "${TARBALL}")
-get_filename_component(name "${TARBALL}" NAME)
-message(STATUS "dist: ${name}, the tree of HEAD, every member dated ${date} (${time})")
+message(STATUS "dist: ${TARBALL}, the tree of HEAD, every member dated ${date} (${time})")

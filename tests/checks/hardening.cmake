@@ -157,7 +157,11 @@ elseif(CHECK STREQUAL "stack-protector-level")
     endif()
     # The builder's flags as the build has them, and the level last.
     string(TOUPPER "${CONFIG}" config)
-    build_alone(reference ARGUMENTS "-DCMAKE_CXX_STANDARD=${STANDARD}"
+    set(standard "")
+    if(STANDARD)
+        set(standard "-DCMAKE_CXX_STANDARD=${STANDARD}")
+    endif()
+    build_alone(reference ARGUMENTS ${standard}
         "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_CXX_FLAGS_${config}=${CXX_FLAGS_${config}} ${level}"
         "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}"
         "-DCMAKE_EXE_LINKER_FLAGS_${config}=${LINKER_FLAGS_${config}}")
