@@ -7,10 +7,7 @@
 # program could not start, on standard error.
 set -eu
 
-if [ $# -lt 2 ]; then
-    echo "usage: $0 PREFIX PROGRAM.exe [ARGUMENT...]" >&2
-    exit 2
-fi
+[ $# -ge 2 ] || { echo "usage: $0 PREFIX PROGRAM.exe [ARGUMENT...]" >&2; exit 2; }
 mkdir -p "$1"
 WINEPREFIX=$(cd "$1" && pwd)
 shift

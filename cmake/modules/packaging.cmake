@@ -103,12 +103,7 @@ string(REGEX REPLACE [=[[][.*+?^$()|]]=] [[\\\\\0]] source_regex "${PROJECT_SOUR
 set(CPACK_SOURCE_IGNORE_FILES "/$" "^${source_regex}/\\\\.git(/|$)" "^${source_regex}/build[^/]*/"
     "^${source_regex}/szemelyi_szamok(\\\\.exe)?$" "^${source_regex}/CMakeUserPresets\\\\.json$")
 
-# A release job must make the same zip as every other build, which takes strip-nondeterminism;
-# plain cpack warns without it and goes on.
-option(SZEMELYI_SZAMOK_REQUIRE_NORMALIZER
-    "cpack fails, making no zip, where strip-nondeterminism is not installed" OFF)
 find_package(Git QUIET)
-set(CPACK_SZEMELYI_SZAMOK_REQUIRE_NORMALIZER ${SZEMELYI_SZAMOK_REQUIRE_NORMALIZER})
 set(CPACK_SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH ${SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH})
 set(CPACK_SZEMELYI_SZAMOK_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 set(CPACK_SZEMELYI_SZAMOK_GIT "${GIT_EXECUTABLE}")

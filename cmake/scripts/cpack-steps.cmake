@@ -34,10 +34,9 @@ if(NOT DEFINED CPACK_TEMPORARY_DIRECTORY)
     # The tools write their scratch files here, so that a full TMPDIR cannot make them fail
     # unseen: strip-nondeterminism then says "No space left on device" and exits with 0.
     set(ENV{TMPDIR} "${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages/tmp")
-    file(MAKE_DIRECTORY "$ENV{TMPDIR}")
     # rpm and rpmbuild read ~/.rpmmacros, which would change the package, and keep ~/.rpmdb.
     set(ENV{HOME} "${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages/home")
-    file(MAKE_DIRECTORY "$ENV{HOME}")
+    file(MAKE_DIRECTORY "$ENV{TMPDIR}" "$ENV{HOME}")
 
     set(needs_RPM "rpmbuild (Fedora: dnf install rpm-build; Debian/Ubuntu: apt-get install rpm)")
     set(needs_DEB "dpkg and dpkg-shlibdeps (Debian/Ubuntu: apt-get install dpkg-dev)")
@@ -48,28 +47,22 @@ if(NOT DEFINED CPACK_TEMPORARY_DIRECTORY)
     # Without it a zip holds this build's user, time zone and folder order.
     find_program(STRIP_NONDETERMINISM_COMMAND strip-nondeterminism)
     if(CPACK_GENERATOR STREQUAL "ZIP" AND NOT STRIP_NONDETERMINISM_COMMAND)
-        set(missing "strip-nondeterminism, which makes the zip the same whoever makes it, is "
-            "not installed (Debian/Ubuntu: apt-get install strip-nondeterminism)")
-        if(CPACK_SZEMELYI_SZAMOK_REQUIRE_NORMALIZER)
-            message(FATAL_ERROR ${missing} "; SZEMELYI_SZAMOK_REQUIRE_NORMALIZER asks for it.")
-        endif()
-        message(WARNING ${missing} ": this zip holds this build's user and time zone.")
+        message(FATAL_ERROR "strip-nondeterminism, which makes the zip the same whoever makes "
+            "it, is not installed (Debian/Ubuntu: apt-get install strip-nondeterminism)")
     endif()
 
     # CPack takes the folder's path as a file pattern, and finds no file to pack under a
     # '[', ']', '*' or '?'; and libarchive cannot name a file outside ASCII in a locale
     # that is not UTF-8.
     if(CPACK_PACKAGE_DIRECTORY MATCHES "[][*?]")
-        message(FATAL_ERROR "CPack cannot pack from ${CPACK_PACKAGE_DIRECTORY}: it takes the "
-            "'[', ']', '*' or '?' in its path as a file pattern and would make an empty "
-            "package. Build in a folder whose path has none of them.")
+        message(FATAL_ERROR "CPack cannot pack from ${CPACK_PACKAGE_DIRECTORY}: it takes the '[', "
+            "']', '*' or '?' in its path as a file pattern: build in a folder without them.")
     endif()
     string(TOLOWER "$ENV{LC_ALL}|$ENV{LC_CTYPE}|$ENV{LANG}" locale)
     string(REGEX MATCH "[^|]+" locale "${locale}")
     if(CPACK_PACKAGE_DIRECTORY MATCHES "[^\t -~]" AND NOT locale MATCHES "utf-?8")
         message(FATAL_ERROR "CPack cannot pack from ${CPACK_PACKAGE_DIRECTORY} in the locale "
-            "\"${locale}\": its path has letters outside ASCII, which only a UTF-8 locale can "
-            "name. Run cpack with LC_ALL=C.UTF-8, as the package presets do.")
+            "\"${locale}\": its path has letters outside ASCII, which only a UTF-8 locale can name")
     endif()
 
     # A package carries the commit's version, so it is made only of the commit; outside a git
@@ -150,7 +143,7 @@ elseif(name MATCHES "\\.rpm$")
     run("rpm2cpio" rpm2cpio "${package}" OUTPUT_FILE "${unpacked}/payload.cpio")
     file(ARCHIVE_EXTRACT INPUT "${unpacked}/payload.cpio" DESTINATION "${root}")
 elseif(name MATCHES "\\.(zip|tar\\.gz)$")
-    if(name MATCHES "\\.zip$" AND STRIP_NONDETERMINISM_COMMAND)
+    if(name MATCHES "\\.zip$")
         # CPack writes the builder's user into a zip, its times in local time and its
         # members in the order the folder lists them; strip-nondeterminism rewrites
         # them. A zip's time is an MS-DOS one, from 1980 on and local: the earliest that

@@ -20,6 +20,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # folder or on what an earlier run left.
 find_program(WINE_COMMAND wine)
 if(WINE_COMMAND)
-    set(CMAKE_CROSSCOMPILING_EMULATOR
-        "${CMAKE_CURRENT_LIST_DIR}/../../scripts/run-under-wine.sh" "${CMAKE_BINARY_DIR}/wineprefix")
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../../scripts/run-under-wine.sh"
+        "${CMAKE_BINARY_DIR}/wineprefix")
 endif()

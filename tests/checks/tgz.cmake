@@ -26,7 +26,7 @@ if(CHECK STREQUAL "build")
 elseif(CHECK STREQUAL "configure")
     file(READ "${BUILD}.configure" output)
     foreach(line IN ITEMS
-            "-- gzip not found: the manual page and the changelog are installed uncompressed"
+            "-- gzip not found: the manual pages and changelog are installed as they are"
             "-- dpkg or dpkg-shlibdeps not found: cpack makes a .tar.gz, not a .deb")
         string(FIND "${output}" "${line}" at)
         if(at EQUAL -1)
