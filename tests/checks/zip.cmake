@@ -37,8 +37,8 @@ if(CHECK STREQUAL "files")
     check_files("${directory}" ${files})
 
 elseif(CHECK STREQUAL "listing")
-    capture(listing COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C
-                            "${CMAKE_COMMAND}" -E tar tvf "${PACKAGE}")
+    # In common.cmake's C.UTF-8: in C, libarchive cannot name a path outside ASCII.
+    capture(listing COMMAND "${CMAKE_COMMAND}" -E tar tvf "${PACKAGE}")
     string(REGEX REPLACE "\n$" "" listing "${listing}")
     string(REPLACE "\n" ";" listing "${listing}")
     set(members "")

@@ -217,7 +217,9 @@ first)
     touch "$first/probe/"{a,b,c,d,e,f,g,h}
     # Neither the builder's git configuration nor the system's, which the second build sets.
     git=(GIT_CONFIG_GLOBAL=/dev/null GIT_CONFIG_NOSYSTEM=1)
-    env "${git[@]}" git clone -q "$source" "$first/src"
+    # A folder whose path has letters outside ASCII, and the C locale: the packages come only
+    # because the package presets run cpack in a UTF-8 locale.
+    env "${git[@]}" git clone -q "$source" "$first/forrás"
     fixed=()
     if setarch "$(uname -m)" -R true 2>/dev/null; then
         fixed=(setarch "$(uname -m)" -R)
@@ -225,7 +227,7 @@ first)
     export -f build conditions package_jobs job_presets
     # Debug information, through which the build's folder would reach the program's build-id,
     # which stripping keeps, in both builds.
-    (cd "$first/src" && env "${git[@]}" LC_ALL=C TZ=UTC HOME="$first/home" TMPDIR="$first/tmp" \
+    (cd "$first/forrás" && env "${git[@]}" LC_ALL=C TZ=UTC HOME="$first/home" TMPDIR="$first/tmp" \
         CXXFLAGS=-g PROBE="$first/probe" BUILD_ROOT="$first" "${fixed[@]}" \
         bash -c 'build "$@"' build "$first/out" holds)
     status=0
