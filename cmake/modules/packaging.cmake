@@ -74,7 +74,7 @@ set(CPACK_RPM_SPEC_MORE_DEFINE
 %define debug_package %{nil}
 %define __spec_install_post %{nil}")
 
-# The newest changelog entry as RPM writes it: "* Tue Dec 22 2026 Name
+# The newest changelog entry as RPM writes it: "* Tue Jan 05 2027 Name
 # <address> - version-release", then each item as "- text", the lines that
 # continue it indented by two spaces. A % would start a macro.
 # release.cmake has read and checked the entry.

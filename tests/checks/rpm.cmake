@@ -157,8 +157,8 @@ elseif(CHECK STREQUAL "hardening")
     check_hardened("${root}/usr/bin/szemelyi_szamok")
 
 elseif(CHECK STREQUAL "changelog")
-    # The changelog's newest entry: its heading line, its items, and its
-    # trailer " -- Name <address>  Tue, 22 Dec 2026 12:00:00 +0000".
+    # The changelog's newest entry: its heading line, its items, and its trailer, such
+    # as " -- Name <address>  Tue, 05 Jan 2027 12:00:00 +0000".
     file(READ "${CHANGELOG}" text)
     string(FIND "${text}" "\n" heading_end)
     string(FIND "${text}" "\n -- " trailer_start)
