@@ -8,8 +8,7 @@
 set -eu
 
 [ $# -ge 2 ] || { echo "usage: $0 PREFIX PROGRAM.exe [ARGUMENT...]" >&2; exit 2; }
-mkdir -p "$1"
-WINEPREFIX=$(cd "$1" && pwd)
+WINEPREFIX=$(mkdir -p "$1" && cd "$1" && pwd)
 shift
 
 # Of Wine's debug channels, only the errors of its module loader: a program

@@ -7,7 +7,6 @@
 # checkout, in an unpacked tarball, dist fails, and says that CPack's
 # package_source makes the source package there.
 
-find_package(Git QUIET)
 find_program(GZIP_COMMAND gzip)
 set(dist_name ${PROJECT_NAME}-${PROJECT_VERSION})
 set(dist_tarball "${PROJECT_BINARY_DIR}/${dist_name}.tar.gz")

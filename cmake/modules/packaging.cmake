@@ -81,7 +81,7 @@ set(CPACK_RPM_SPEC_MORE_DEFINE
 set(rpm_changelog
     "* ${release_DAY} ${release_AUTHOR} - ${PROJECT_VERSION}-${CPACK_RPM_PACKAGE_RELEASE}\n")
 string(REGEX REPLACE "^[ \t]*\n" "" items "${release_ITEMS}")
-string(REGEX REPLACE "\n[ \t]*\n" "\n" items "\n${items}")
+string(REGEX REPLACE "\n([ \t]*\n)+" "\n" items "\n${items}")
 string(REGEX REPLACE "\n  \\* " "\n- " items "${items}")
 string(REGEX REPLACE "\n    " "\n  " items "${items}")
 string(REGEX REPLACE "^\n" "" items "${items}")
@@ -91,7 +91,8 @@ set(CPACK_RPM_CHANGELOG_FILE "${PROJECT_BINARY_DIR}/rpm-changelog")
 file(WRITE "${CPACK_RPM_CHANGELOG_FILE}" "${rpm_changelog}")
 
 # The source package that CPack offers (make package_source) takes the source folder less
-# git's own and what .gitignore names; the dist target makes the release tarball.
+# git's own and what .gitignore names, written here again as CPack's patterns; the dist target
+# makes the release tarball.
 set(CPACK_SOURCE_GENERATOR TGZ)
 # CPack matches each pattern against a whole path, so each is anchored at the
 # source folder, its regex characters escaped. git's own is a folder, or a file

@@ -6,9 +6,9 @@
 cmake_policy(VERSION 3.25...4.3)
 include("${CMAKE_CURRENT_LIST_DIR}/../modules/release.cmake")
 
-# refuse(MESSAGE...): no package is left, in cpack's folder or under its final name.
+# refuse(MESSAGE...): no package of this run is left, in cpack's folder or under its final name.
 function(refuse)
-    file(REMOVE "${cpacks}" "${package}" "${final}")
+    file(REMOVE ${cpacks} ${package} ${final}) # (those not set yet name nothing)
     message(FATAL_ERROR ${ARGN} "; no package was made.")
 endfunction()
 
@@ -65,15 +65,18 @@ if(NOT DEFINED CPACK_TEMPORARY_DIRECTORY)
             "\"${locale}\": its path has letters outside ASCII, which only a UTF-8 locale can name")
     endif()
 
-    # A package carries the commit's version, so it is made only of the commit; outside a git
-    # checkout (an unpacked tarball) git says nothing on standard output.
-    execute_process(
-        COMMAND "${CPACK_SZEMELYI_SZAMOK_GIT}" --no-optional-locks status --porcelain -uno -- .
-        WORKING_DIRECTORY "${CPACK_SZEMELYI_SZAMOK_SOURCE_DIR}" OUTPUT_VARIABLE changed ERROR_QUIET)
-    if(NOT changed STREQUAL "")
-        message(FATAL_ERROR "${CPACK_SZEMELYI_SZAMOK_SOURCE_DIR} differs from its commit, "
-            "whose version ${CPACK_PACKAGE_VERSION} the package would carry; commit or stash "
-            "these changes first:\n${changed}")
+    # A package carries the commit's version, so it is made only of the commit, where the
+    # sources are a git checkout (a worktree's or a submodule's .git is a file); a git that
+    # cannot say, for a checkout of another user's say, stops it too.
+    if(EXISTS "${CPACK_SZEMELYI_SZAMOK_SOURCE_DIR}/.git")
+        execute_process(COMMAND "${CPACK_SZEMELYI_SZAMOK_GIT}" --no-optional-locks status
+            --porcelain -uno -- . WORKING_DIRECTORY "${CPACK_SZEMELYI_SZAMOK_SOURCE_DIR}"
+            OUTPUT_VARIABLE changed ERROR_VARIABLE changed RESULT_VARIABLE status)
+        if(NOT changed STREQUAL "" OR NOT status EQUAL 0)
+            message(FATAL_ERROR "${CPACK_SZEMELYI_SZAMOK_SOURCE_DIR} differs from its commit, "
+                "whose version ${CPACK_PACKAGE_VERSION} the package would carry, or git "
+                "(status ${status}) cannot tell; commit or stash these changes first:\n${changed}")
+        endif()
     endif()
     return()
 endif()
@@ -157,7 +160,7 @@ elseif(name MATCHES "\\.(zip|tar\\.gz)$")
         # Read back: the members come in name order, and each one's local header holds
         # that time in UTC, little-endian: seconds / 2, minutes, hours; day, month, year.
         execute_process(COMMAND "${CMAKE_COMMAND}" -E tar tf "${package}"
-            OUTPUT_VARIABLE members OUTPUT_STRIP_TRAILING_WHITESPACE)
+            OUTPUT_VARIABLE members OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
         string(REPLACE "\n" ";" members "${members}")
         set(sorted ${members})
         list(SORT sorted)

@@ -5,7 +5,7 @@
 #   bad-epoch          a SOURCE_DATE_EPOCH that is no whole number
 #   glob-folder        a folder whose path holds a glob character, "rel[1]"
 #   non-ascii-folder   a folder whose path has letters outside ASCII, in the C locale
-#   changed-tree       a source tree that differs from its commit
+#   changed-tree       a source tree that differs from its commit, or of which git cannot tell
 #   failing-tool       a tool that finishes the package fails, loudly or quietly
 #   no-normalizer      a zip without strip-nondeterminism
 #   full-tmpdir        a TMPDIR on a full file system: the same bytes as the job's
@@ -87,8 +87,12 @@ elseif(CHECK STREQUAL "changed-tree")
         config "${config}")
     set(CONFIG "${scratch}/CPackConfig.cmake")
     file(WRITE "${CONFIG}" "${config}")
-    cpack_refuses("differs from its commit, whose version [^ ]+ the package would carry; \
-commit or stash these changes first: M main.cpp")
+    cpack_refuses("differs from its commit, whose version [^ ]+ the package would carry, or git \
+\\(status 0\\) cannot tell; commit or stash these changes first: M main.cpp")
+    # A git that cannot tell, here one that takes the clone for another user's, stops it too.
+    run(COMMAND "${GIT}" -C "${scratch}/source" checkout -q main.cpp)
+    cpack_refuses("or git \\(status [1-9][0-9]*\\) cannot tell; .*safe\\.directory"
+        GIT_TEST_ASSUME_DIFFERENT_OWNER=1)
 
 elseif(CHECK STREQUAL "failing-tool")
     if(CMAKE_HOST_WIN32)
@@ -141,7 +145,7 @@ elseif(CHECK STREQUAL "killed")
     set(final "\"${scratch}/out/${name}\"")
     set(trace "${scratch}/trace")
     make_package(status output "${STRACE}" -f -qq -o "${trace}"
-        -e trace=open,openat,creat,truncate,rename,renameat,renameat2,link,linkat "${CPACK}")
+        -e trace=open,openat,creat,truncate,rename,renameat,renameat2,link,linkat)
     file(STRINGS "${trace}" calls REGEX "${final}")
     list(FILTER calls INCLUDE REGEX "rename[a-z0-9]*\\([^\n]*\\.partial\", [^\n]*${final}")
     if(NOT status EQUAL 0 OR NOT calls)

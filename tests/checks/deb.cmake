@@ -14,7 +14,8 @@
 #   runs       the packaged program writes exactly the heading and verdict
 #   hardening-check
 #              hardening-check finds every feature of the packaged program
-#   lintian    lintian finds nothing, not even at the info level
+#   lintian    lintian finds nothing, not even at the info level, but the missing
+#              copyright file
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
 if(NOT EXISTS "${PACKAGE}")

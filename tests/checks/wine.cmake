@@ -9,7 +9,7 @@ include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
 string(REPLACE "," ";" emulator "${EMULATOR}")
 if(NOT emulator)
-    skip("Wine is not installed (Debian/Ubuntu: apt-get install wine)")
+    skip("Wine is not installed (Debian/Ubuntu: apt-get install wine wine32:i386 wine64)")
 endif()
 
 scratch_directory(directory)

@@ -382,10 +382,12 @@ glob-folder)
     export TMPDIR=$rel/tmp CXXFLAGS=-g
     cmake --preset dist
     cmake --build --preset dist
-    for job in $(package_jobs); do
+    jobs=$(package_jobs)
+    [ -n "$jobs" ] || fail "no package presets in $rel/src"
+    # cpack refuses before it installs, so the packages' presets need no build.
+    for job in $jobs; do
         job_presets "$job"
         cmake --preset "$preset" "${settings[@]}"
-        cmake --build --preset "$preset"
         if cpack --preset "$job" >"$rel/$job.log" 2>&1; then
             cat "$rel/$job.log"
             fail "cpack made the $job package under $rel"
