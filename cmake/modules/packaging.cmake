@@ -3,7 +3,7 @@
 # dependencies, and a .tar.gz of the install tree elsewhere; cpack -G RPM makes the RPM package
 # where rpmbuild is found. The version is the project's; every package is the same, byte for
 # byte, whoever makes it, wherever and whenever, and is made only of its commit
-# (cmake/scripts/cpack-steps.cmake).
+# (cmake/scripts/cpack-config.cmake, cpack-stage.cmake, cpack-finish.cmake).
 
 set(CPACK_PACKAGE_DESCRIPTION
 "It checks a list of personal identification numbers for a man's number, an
@@ -58,7 +58,7 @@ set(CPACK_PACKAGE_RELOCATABLE OFF)
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/share/man /usr/share/man/man1 /usr/share/man/hu /usr/share/man/hu/man1)
 # rpmbuild stamps the package with the release's time and a fixed build host
-# (cmake/scripts/cpack-steps.cmake gives the files that time). It
+# (cmake/scripts/cpack-config.cmake gives the files that time). It
 # leaves the files as the install made them, the same as in the Debian
 # package: its own steps after the install would strip and compress again,
 # giving the files they rewrite the time of the build, and the links under
@@ -111,8 +111,8 @@ set(CPACK_SZEMELYI_SZAMOK_GIT "${GIT_EXECUTABLE}")
 if(SZEMELYI_SZAMOK_INSTALL_LAYOUT STREQUAL "gnu")
     set(CPACK_SZEMELYI_SZAMOK_MANUAL_DATE ${SZEMELYI_SZAMOK_RELEASE_DATE})
 endif()
-set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/scripts/cpack-steps.cmake")
-set(CPACK_PRE_BUILD_SCRIPTS "${CPACK_PROJECT_CONFIG_FILE}")
-set(CPACK_POST_BUILD_SCRIPTS "${CPACK_PROJECT_CONFIG_FILE}")
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/scripts/cpack-config.cmake")
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/scripts/cpack-stage.cmake")
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/scripts/cpack-finish.cmake")
 
 include(CPack)

@@ -1,10 +1,6 @@
-# What cpack runs around each package, in three roles (packaging.cmake names this file for
-# each): read as the project's config file (CPACK_PROJECT_CONFIG_FILE), it stops whatever would
-# spoil the package before anything is packed; before packing (CPACK_PRE_BUILD_SCRIPTS), it
-# makes the staged tree the same for every builder; after (CPACK_POST_BUILD_SCRIPTS), it
-# finishes each package, checks what it holds, and only then puts it under its final name.
+# Run by cpack after it has packed (CPACK_POST_BUILD_SCRIPTS): it finishes the package, checks
+# what it holds, and only then puts it under its final name.
 cmake_policy(VERSION 3.25...4.3)
-include("${CMAKE_CURRENT_LIST_DIR}/../modules/release.cmake")
 
 # refuse(MESSAGE...): no package of this run is left, in cpack's folder or under its final name.
 function(refuse)
@@ -21,84 +17,8 @@ function(run what)
     endif()
 endfunction()
 
-if(NOT DEFINED CPACK_TEMPORARY_DIRECTORY)
-    # Every time stamp in a package, and the one that strip writes into a Windows .exe, is
-    # the release's; the builder may set SOURCE_DATE_EPOCH for cpack alone.
-    szemelyi_szamok_release_time(time date ${CPACK_SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH})
-    set(ENV{SOURCE_DATE_EPOCH} ${time})
-    set(shown "${CPACK_SZEMELYI_SZAMOK_MANUAL_DATE}")
-    if(shown AND NOT date STREQUAL shown)
-        message(WARNING "SOURCE_DATE_EPOCH is of ${date}, the manual page of ${shown}: set it "
-            "for the configure too, so that the two agree.")
-    endif()
-    # The tools write their scratch files here, so that a full TMPDIR cannot make them fail
-    # unseen: strip-nondeterminism then says "No space left on device" and exits with 0.
-    set(ENV{TMPDIR} "${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages/tmp")
-    # rpm and rpmbuild read ~/.rpmmacros, which would change the package, and keep ~/.rpmdb.
-    set(ENV{HOME} "${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages/home")
-    file(MAKE_DIRECTORY "$ENV{TMPDIR}" "$ENV{HOME}")
-
-    set(needs_RPM "rpmbuild (Fedora: dnf install rpm-build; Debian/Ubuntu: apt-get install rpm)")
-    set(needs_DEB "dpkg and dpkg-shlibdeps (Debian/Ubuntu: apt-get install dpkg-dev)")
-    if(DEFINED needs_${CPACK_GENERATOR} AND NOT CPACK_SZEMELYI_SZAMOK_${CPACK_GENERATOR}_TOOLS)
-        message(FATAL_ERROR "A ${CPACK_GENERATOR} package needs ${needs_${CPACK_GENERATOR}}, "
-            "which the configure did not find: install it, then configure again.")
-    endif()
-    # Without it a zip holds this build's user, time zone and folder order.
-    find_program(STRIP_NONDETERMINISM_COMMAND strip-nondeterminism)
-    if(CPACK_GENERATOR STREQUAL "ZIP" AND NOT STRIP_NONDETERMINISM_COMMAND)
-        message(FATAL_ERROR "strip-nondeterminism, which makes the zip the same whoever makes "
-            "it, is not installed (Debian/Ubuntu: apt-get install strip-nondeterminism)")
-    endif()
-
-    # CPack takes the folder's path as a file pattern, and finds no file to pack under a
-    # '[', ']', '*' or '?'; and libarchive cannot name a file outside ASCII in a locale
-    # that is not UTF-8.
-    if(CPACK_PACKAGE_DIRECTORY MATCHES "[][*?]")
-        message(FATAL_ERROR "CPack cannot pack from ${CPACK_PACKAGE_DIRECTORY}: it takes the '[', "
-            "']', '*' or '?' in its path as a file pattern: build in a folder without them.")
-    endif()
-    string(TOLOWER "$ENV{LC_ALL}|$ENV{LC_CTYPE}|$ENV{LANG}" locale)
-    string(REGEX MATCH "[^|]+" locale "${locale}")
-    if(CPACK_PACKAGE_DIRECTORY MATCHES "[^\t -~]" AND NOT locale MATCHES "utf-?8")
-        message(FATAL_ERROR "CPack cannot pack from ${CPACK_PACKAGE_DIRECTORY} in the locale "
-            "\"${locale}\": its path has letters outside ASCII, which only a UTF-8 locale can name")
-    endif()
-
-    # A package carries the commit's version, so it is made only of the commit, where the
-    # sources are a git checkout (a worktree's or a submodule's .git is a file); a git that
-    # cannot say, for a checkout of another user's say, stops it too.
-    if(EXISTS "${CPACK_SZEMELYI_SZAMOK_SOURCE_DIR}/.git")
-        execute_process(COMMAND "${CPACK_SZEMELYI_SZAMOK_GIT}" --no-optional-locks status
-            --porcelain -uno -- . WORKING_DIRECTORY "${CPACK_SZEMELYI_SZAMOK_SOURCE_DIR}"
-            OUTPUT_VARIABLE changed ERROR_VARIABLE changed RESULT_VARIABLE status)
-        if(NOT changed STREQUAL "" OR NOT status EQUAL 0)
-            message(FATAL_ERROR "${CPACK_SZEMELYI_SZAMOK_SOURCE_DIR} differs from its commit, "
-                "whose version ${CPACK_PACKAGE_VERSION} the package would carry, or git "
-                "(status ${status}) cannot tell; commit or stash these changes first:\n${changed}")
-        endif()
-    endif()
-    return()
-endif()
-
 set(staging "${CPACK_TEMPORARY_DIRECTORY}")
 file(GLOB_RECURSE entries LIST_DIRECTORIES true "${staging}/*")
-if(NOT DEFINED CPACK_PACKAGE_FILES)
-    # Before packing: install gives the files their modes, but the folders that it and cpack
-    # make take theirs from the umask; rpmbuild takes the files' own times, which only those
-    # after the release's would lose.
-    foreach(entry IN ITEMS "${staging}" LISTS entries)
-        if(IS_DIRECTORY "${entry}")
-            file(CHMOD "${entry}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
-                GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-        endif()
-    endforeach()
-    if(CPACK_GENERATOR STREQUAL "RPM" AND entries)
-        run("touch" touch -h -d @$ENV{SOURCE_DATE_EPOCH} ${entries})
-    endif()
-    return()
-endif()
-
 # After packing, the one package (there are no components): until it is finished and checked,
 # it is not where cpack looks for it, so that an error of this script leaves cpack nothing to
 # copy to the final name. What the install staged is the staging folder less the files that
