@@ -1,11 +1,11 @@
 # The release's source tarball, as GNU packages make it: "dist" packs the
 # files that git tracks in the checked-out commit under one folder named
-# after the package and its version, and "distcheck" proves that the tarball
-# builds, passes its tests and installs on its own. The tarball is the same
-# whoever makes it, wherever, whatever their git configuration, and its
-# members carry the release time (cmake/scripts/dist.cmake). Outside a git
-# checkout, in an unpacked tarball, dist fails, and says that CPack's
-# package_source makes the source package there.
+# after the package and its version, with a MANIFEST of their SHA-256 sums,
+# and "distcheck" proves that the tarball builds, passes its tests and
+# installs on its own. The tarball is the same whoever makes it, wherever,
+# whatever their git configuration, and its members carry the release time
+# (cmake/scripts/dist.cmake). Outside a git checkout, in an unpacked tarball,
+# dist fails, and says that CPack's package_source makes the source package there.
 
 find_program(GZIP_COMMAND gzip)
 set(dist_name ${PROJECT_NAME}-${PROJECT_VERSION})

@@ -96,12 +96,13 @@ file(WRITE "${CPACK_RPM_CHANGELOG_FILE}" "${rpm_changelog}")
 set(CPACK_SOURCE_GENERATOR TGZ)
 # CPack matches each pattern against a whole path, so each is anchored at the
 # source folder, its regex characters escaped. git's own is a folder, or a file
-# in a worktree or a submodule. "/$" leaves out the folders themselves, which
+# in a worktree or a submodule; a build folder may be a link (ln -s elsewhere
+# build), which CPack names as a file. "/$" leaves out the folders themselves, which
 # CPack names with a final '/': it copies a folder with its mode, so that from
 # a read-only tree it made read-only folders and could not copy their files
 # ("Problem copying file", CPack 3.25 and 4.3); it makes each file's folder.
 string(REGEX REPLACE [=[[][.*+?^$()|]]=] [[\\\\\0]] source_regex "${PROJECT_SOURCE_DIR}")
-set(CPACK_SOURCE_IGNORE_FILES "/$" "^${source_regex}/\\\\.git(/|$)" "^${source_regex}/build[^/]*/"
+set(CPACK_SOURCE_IGNORE_FILES "/$" "^${source_regex}/(\\\\.git|build[^/]*)(/|$)"
     "^${source_regex}/szemelyi_szamok(\\\\.exe)?$" "^${source_regex}/CMakeUserPresets\\\\.json$")
 
 find_package(Git QUIET)

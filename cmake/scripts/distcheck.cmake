@@ -1,23 +1,21 @@
 # Unpacks the source tarball in a scratch folder, builds and tests it as the
-# README says, installs it under a scratch prefix and runs what it installed.
+# README says, installs it under a scratch prefix and runs what it installed,
+# whose output it leaves in the scratch folder's "output" for the checks to read.
 # Run as: cmake -DTARBALL=... -DNAME=... -DSCRATCH=... -P distcheck.cmake
 cmake_minimum_required(VERSION 3.25) # cmake --workflow
 
-# run(COMMAND...): runs it in the unpacked tree; its failure, which CMake
-# reports with this call's line, stops the check.
+# run(COMMAND...): runs it in the unpacked tree, NAME/; its failure, which
+# CMake reports with this call's line, stops the check.
 function(run)
-    execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${source}" COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${SCRATCH}/${NAME}"
+        COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
 file(REMOVE_RECURSE "${SCRATCH}")
 # Touched, so that no file is newer than the clock: the members carry the
 # release time, which may be later today than the clock says.
 file(ARCHIVE_EXTRACT INPUT "${TARBALL}" DESTINATION "${SCRATCH}" TOUCH)
-set(source "${SCRATCH}/${NAME}")
-if(NOT EXISTS "${source}/CMakeLists.txt")
-    message(FATAL_ERROR "distcheck: ${TARBALL} has no ${NAME}/CMakeLists.txt")
-endif()
 run("${CMAKE_COMMAND}" --workflow --preset test)
 run("${CMAKE_COMMAND}" --install build/test --prefix "${SCRATCH}/prefix")
-run("${SCRATCH}/prefix/bin/szemelyi_szamok" OUTPUT_QUIET)
+run("${SCRATCH}/prefix/bin/szemelyi_szamok" OUTPUT_FILE "${SCRATCH}/output")
 message(STATUS "distcheck: ${NAME}.tar.gz builds, passes its tests and installs")

@@ -1,18 +1,22 @@
 # The source tarball, made by the dist target's own script into a scratch
 # folder. Run with -DCHECK= one of
 #   git-configuration   the same bytes whatever the builder's git configuration,
-#                       every member dated with the release time, modes 0644/0755
+#                       every member dated with the release time, modes 0644/0755,
+#                       MANIFEST 0644 too
 #   failed-run          a run that fails (its gzip, or a bad SOURCE_DATE_EPOCH)
 #                       leaves the earlier tarball as it was
 #   outside-a-checkout  outside a git checkout, it says what makes the source package
+#   missing-tools       without git or gzip, it says what to install, and makes nothing
 #   dubious-ownership   in a checkout that another user owns, it says how to trust it
 #   uncommitted         with changes not committed, it makes the commit's tarball and
 #                       names the changed files on one line, in any language
-#   worktree, submodule, read-only
+#   worktree, submodule, read-only, changed
 #                       a checkout made by `git worktree add`, one used as a submodule,
-#                       or one that the build may only read (built elsewhere) makes
-#                       the plain clone's tarball, and both tarball and CPack's source
-#                       package pass their checks (Dist.HoldsExactlyWhatGitTracks and
+#                       one that the build may only read (built elsewhere), or one with
+#                       a file that git does not track and its build folder a link to
+#                       another folder, makes the plain clone's tarball, and both the
+#                       tarball and CPack's source package pass their checks
+#                       (Dist.HoldsExactlyWhatGitTracks and
 #                       Dist.CpacksSourcePackageHoldsWhatGitTracks, run in its build)
 # and -DGIT=... -DGZIP=... -DSOURCE=... -DNAME=... -DRELEASE_TIME=..., as the
 # dist target has them, with -DGENERATOR=... -DCTEST=... for the checkouts' builds.
@@ -28,19 +32,26 @@ if(NOT CHECK STREQUAL "outside-a-checkout" AND NOT EXISTS "${SOURCE}/.git")
     skip("${SOURCE} is no git checkout")
 endif()
 
+# The checks that set the builder's git configuration set it wholly: none of
+# the system's, and none given in the environment, as `git -c` gives it to
+# the commands it runs and GIT_CONFIG_COUNT gives it to any.
+set(own_git_configuration GIT_CONFIG_NOSYSTEM=1 --unset=GIT_CONFIG_PARAMETERS
+    --unset=GIT_CONFIG_COUNT)
+
 # dist(TARBALL STATUS ERROR [NAME=VALUE...]): runs the dist script with no
 # SOURCE_DATE_EPOCH but these settings of the environment, on the source
-# folder SOURCE or dist_source, with the gzip GZIP or dist_gzip.
+# folder SOURCE or dist_source, with the git GIT or dist_git and the gzip
+# GZIP or dist_gzip.
 function(dist tarball status error)
-    if(NOT DEFINED dist_source)
-        set(dist_source "${SOURCE}")
-    endif()
-    if(NOT DEFINED dist_gzip)
-        set(dist_gzip "${GZIP}")
-    endif()
+    foreach(setting IN ITEMS source git gzip)
+        string(TOUPPER ${setting} given)
+        if(NOT DEFINED dist_${setting})
+            set(dist_${setting} "${${given}}")
+        endif()
+    endforeach()
     execute_process(
         COMMAND "${CMAKE_COMMAND}" -E env --unset=SOURCE_DATE_EPOCH ${ARGN}
-                "${CMAKE_COMMAND}" -DGIT=${GIT} -DGZIP=${dist_gzip} -DSOURCE=${dist_source}
+                "${CMAKE_COMMAND}" -DGIT=${dist_git} -DGZIP=${dist_gzip} -DSOURCE=${dist_source}
                 -DNAME=${NAME} -DTARBALL=${tarball} -DRELEASE_TIME=${RELEASE_TIME}
                 -DOBJECTS=${scratch}/objects -P "${script}"
         RESULT_VARIABLE result ERROR_VARIABLE err)
@@ -120,7 +131,7 @@ if(CHECK STREQUAL "git-configuration")
 	email = someone@example.org
 ")
     foreach(config plain builder)
-        dist("${scratch}/${config}.tar.gz" status error GIT_CONFIG_NOSYSTEM=1
+        dist("${scratch}/${config}.tar.gz" status error ${own_git_configuration}
             "GIT_CONFIG_GLOBAL=${scratch}/${config}.gitconfig")
         if(NOT status EQUAL 0)
             message(FATAL_ERROR "dist failed with the ${config} git configuration: ${error}")
@@ -153,6 +164,12 @@ if(CHECK STREQUAL "git-configuration")
                 "0755, owned by root")
         endif()
     endforeach()
+    # MANIFEST, which dist writes itself, is among them, 0644 as no program is.
+    list(FILTER listing INCLUDE REGEX "^-rw-r--r-- .* ${NAME}/MANIFEST$")
+    list(LENGTH listing count)
+    if(NOT count EQUAL 1)
+        message(FATAL_ERROR "The tarball holds no ${NAME}/MANIFEST of mode 0644")
+    endif()
     file(READ "${scratch}/unpacked/${NAME}/changelog" changelog HEX)
     if(changelog MATCHES "^(..)*0d")
         message(FATAL_ERROR "The tarball's changelog has CR LF line ends")
@@ -202,15 +219,29 @@ by `cpack --config CPackSourceConfig\\.cmake` \\(the package_source target\\)\n"
         message(FATAL_ERROR "Outside a git checkout dist left a tarball")
     endif()
 
+elseif(CHECK STREQUAL "missing-tools")
+    # As the configure leaves them when it finds none.
+    foreach(tool IN ITEMS git gzip)
+        set(dist_${tool} ${tool}-NOTFOUND)
+        dist("${scratch}/${NAME}.tar.gz" status error)
+        unset(dist_${tool})
+        if(status EQUAL 0 OR NOT error MATCHES "dist: the release tarball needs git and gzip, \
+which the configure did not both find \\(Debian/Ubuntu: apt-get install git gzip, then \
+configure again\\)\n")
+            message(FATAL_ERROR "Without ${tool} dist gave status ${status} and said: ${error}")
+        endif()
+        check_files("${scratch}")
+    endforeach()
+
 elseif(CHECK STREQUAL "dubious-ownership")
     # git's own test switch makes it take the checkout for another user's;
-    # no configuration of the builder's may trust it.
+    # no configuration of the builder's may trust it. git says how to, in
+    # the builder's language.
     file(WRITE "${scratch}/empty.gitconfig" "")
     dist("${scratch}/${NAME}.tar.gz" status error GIT_TEST_ASSUME_DIFFERENT_OWNER=1
-        GIT_CONFIG_NOSYSTEM=1 "GIT_CONFIG_GLOBAL=${scratch}/empty.gitconfig" LANGUAGE=de
+        ${own_git_configuration} "GIT_CONFIG_GLOBAL=${scratch}/empty.gitconfig" LANGUAGE=de
         LC_ALL=de_DE.UTF-8)
-    string(FIND "${error}" "dist: git will not read ${SOURCE}, which another user owns \
-(\"dubious ownership\"); if you trust it: git config --global --add safe.directory " said)
+    string(FIND "${error}" "\n\tgit config --global --add safe.directory ${SOURCE}\n" said)
     if(status EQUAL 0 OR said EQUAL -1)
         message(FATAL_ERROR "In a checkout that another user owns dist gave status ${status} "
             "and said: ${error}")
@@ -244,7 +275,7 @@ elseif(CHECK STREQUAL "uncommitted")
         endif()
     endforeach()
 
-elseif(CHECK MATCHES "^(worktree|submodule|read-only)$")
+elseif(CHECK MATCHES "^(worktree|submodule|read-only|changed)$")
     repository()
     plain_tarball(plain)
     set(repository "${scratch}/repository.git")
@@ -257,6 +288,15 @@ elseif(CHECK MATCHES "^(worktree|submodule|read-only)$")
         git(init -q "${scratch}/superproject")
         git(-C "${scratch}/superproject" -c protocol.file.allow=always
             submodule add -q "${repository}" sub)
+        set(build "${checkout}/build/dist")
+    elseif(CHECK STREQUAL "changed")
+        # A file added, which the tarball leaves out and CPack's source
+        # package holds.
+        set(checkout "${scratch}/changed")
+        git(clone -q "${repository}" "${checkout}")
+        file(WRITE "${checkout}/a new file" "")
+        file(MAKE_DIRECTORY "${scratch}/elsewhere")
+        file(CREATE_LINK "${scratch}/elsewhere" "${checkout}/build" SYMBOLIC)
         set(build "${checkout}/build/dist")
     else()
         set(checkout "${scratch}/read-only")
@@ -287,12 +327,13 @@ elseif(CHECK MATCHES "^(worktree|submodule|read-only)$")
         run(COMMAND chmod -R u+w "${checkout}")
     endif()
     succeeded("${configured};${built};${tested}" configure, build and test ${checkout})
-    if(IS_DIRECTORY "${checkout}/.git" AND NOT CHECK STREQUAL "read-only")
+    if(IS_DIRECTORY "${checkout}/.git" AND CHECK MATCHES "^(worktree|submodule)$")
         message(FATAL_ERROR "${checkout}/.git is a folder, not a file naming the repository")
     endif()
     same_bytes("${build}/${NAME}.tar.gz" "${plain}" "The tarball made in ${checkout}")
 
 else()
     message(FATAL_ERROR "CHECK is git-configuration, failed-run, outside-a-checkout, "
-        "dubious-ownership, uncommitted, worktree, submodule or read-only, not \"${CHECK}\"")
+        "missing-tools, dubious-ownership, uncommitted, worktree, submodule, read-only or "
+        "changed, not \"${CHECK}\"")
 endif()
