@@ -4,9 +4,10 @@
 #   files      the tarball holds one folder, NAME, with exactly the files
 #              that git tracks in the commit checked out in SOURCE_DIR, each
 #              the commit's bytes, and MANIFEST, which lists their SHA-256 sums
-#   distcheck  the tarball, unpacked, builds, passes its tests, installs the
-#              program and its documents under the scratch prefix, and the
-#              installed program writes the heading and the verdict
+#   distcheck  the distcheck target of the build -DBUILD=DIR: the tarball,
+#              unpacked, builds, passes its tests, installs the program and
+#              its documents under the scratch prefix, and the installed
+#              program writes the heading and the verdict
 #   distribution  the same, built as a hardened distribution builds it: with its g++
 #              (tests/compilers/g++-hardened) and warnings as errors
 #   source-package  CPack's own source package (package_source), made with
@@ -18,6 +19,19 @@ include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 if(NOT CHECK STREQUAL "source-package" AND NOT EXISTS "${TARBALL}")
     message(FATAL_ERROR "${TARBALL} was not made: build the dist target first")
 endif()
+
+# check_installed(): what distcheck installed under ${directory}/prefix, and what the installed
+# program wrote when distcheck ran it.
+function(check_installed)
+    check_files("${directory}/prefix" bin/szemelyi_szamok
+        share/man/man1/szemelyi_szamok.1.gz share/man/hu/man1/szemelyi_szamok.1.gz
+        share/doc/szemelyi-szamok/README.md share/doc/szemelyi-szamok/changelog.gz)
+    file(READ "${directory}/output" got HEX)
+    string(HEX "${linux_output}" wanted)
+    if(NOT got STREQUAL wanted)
+        message(FATAL_ERROR "The installed program wrote the bytes ${got}, not ${wanted}")
+    endif()
+endfunction()
 
 if(CHECK STREQUAL "files")
     scratch_directory(directory)
@@ -56,27 +70,21 @@ if(CHECK STREQUAL "files")
     list(LENGTH tracked count)
     message(STATUS "${count} files, exactly those that git tracks, with their bytes, and MANIFEST")
 
-elseif(CHECK MATCHES "^(distcheck|distribution)$")
-    scratch_directory(directory)
+elseif(CHECK STREQUAL "distcheck")
+    # The distcheck target, as a builder runs it; it unpacks into its own folder.
+    run(COMMAND "${CMAKE_COMMAND}" --build "${BUILD}" --target distcheck)
+    set(directory "${BUILD}/distcheck")
+    check_installed()
+
+elseif(CHECK STREQUAL "distribution")
     # A distribution builds with its own compiler, hardened, and its own flags: warnings as
     # errors, and the compile commands written down, which the tests read.
-    set(distribution "")
-    if(CHECK STREQUAL "distribution")
-        set(distribution "CXX=${CMAKE_CURRENT_LIST_DIR}/../compilers/g++-hardened"
-            CXXFLAGS=-Werror CMAKE_EXPORT_COMPILE_COMMANDS=ON)
-    endif()
-    run(COMMAND "${CMAKE_COMMAND}" -E env ${distribution} "${CMAKE_COMMAND}" -DTARBALL=${TARBALL}
-        -DNAME=${NAME} -DSCRATCH=${directory}
+    scratch_directory(directory)
+    run(COMMAND "${CMAKE_COMMAND}" -E env "CXX=${CMAKE_CURRENT_LIST_DIR}/../compilers/g++-hardened"
+        CXXFLAGS=-Werror CMAKE_EXPORT_COMPILE_COMMANDS=ON
+        "${CMAKE_COMMAND}" -DTARBALL=${TARBALL} -DNAME=${NAME} -DSCRATCH=${directory}
         -P "${CMAKE_CURRENT_LIST_DIR}/../../cmake/scripts/distcheck.cmake")
-    check_files("${directory}/prefix" bin/szemelyi_szamok
-        share/man/man1/szemelyi_szamok.1.gz share/man/hu/man1/szemelyi_szamok.1.gz
-        share/doc/szemelyi-szamok/README.md share/doc/szemelyi-szamok/changelog.gz)
-    # What the installed program wrote, when distcheck ran it.
-    file(READ "${directory}/output" got HEX)
-    string(HEX "${linux_output}" wanted)
-    if(NOT got STREQUAL wanted)
-        message(FATAL_ERROR "The installed program wrote the bytes ${got}, not ${wanted}")
-    endif()
+    check_installed()
 
 elseif(CHECK STREQUAL "source-package")
     scratch_directory(directory)
