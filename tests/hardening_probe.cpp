@@ -2,7 +2,9 @@
 // program's own flags for the hardening checks to look at in the object:
 // never linked or run. Each function hands its buffer on to a function
 // defined nowhere, so that the compiler must keep the code as written.
+#include <cstdarg>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -25,6 +27,19 @@ void fill_allocated_buffer(std::size_t capacity, std::size_t size)
     const std::unique_ptr<char[]> buffer(new char[capacity]);
     std::memset(buffer.get(), '-', size);
     hand_on(buffer.get());
+}
+
+// A print with a format given when it runs: from _FORTIFY_SOURCE=2 on,
+// fortified code calls __vfprintf_chk, which refuses a %n in a writable
+// format; level 1 calls vfprintf. (A printf would tell the levels apart with
+// GCC only: glibc fortifies it in C++ through __va_arg_pack, which Clang
+// lacks.)
+void print_formatted(std::FILE *stream, const char *format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stream, format, arguments);
+    va_end(arguments);
 }
 
 // A frame of many pages: with stack clash protection, the function touches

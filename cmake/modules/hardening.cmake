@@ -8,7 +8,6 @@
 #   CMAKE_CXX_FLAGS, CMAKE_CXX_FLAGS_<CONFIG> and CMAKE_EXE_LINKER_FLAGS, as variables of the
 #   calling directory. Call it before the targets are made.
 include(CheckCXXCompilerFlag)
-include(CheckLinkerFlag)
 
 # The macros that the compiler predefines with the flags given, one "#define NAME VALUE" a line,
 # from the command that CMake gives AUTOMOC: the compiler, its first arguments and its target.
@@ -25,8 +24,10 @@ function(szemelyi_szamok_harden)
     separate_arguments(builder_flags UNIX_COMMAND "${CMAKE_CXX_FLAGS}")
     _szemelyi_szamok_predefined(macros ${builder_flags})
     # Each flag and the macro by which the compiler shows that it does so already ("-": none).
-    # Each is checked with those before it: GCC refuses -Werror=format-security alone.
-    set(CMAKE_REQUIRED_QUIET ON)
+    # Each is checked with those before it: GCC refuses -Werror=format-security alone. PIE is
+    # not CMake's CMAKE_POSITION_INDEPENDENT_CODE: that puts -fPIE and -pie among the target's
+    # options, after the builder's -fno-pie and -no-pie, which then lose (measured with CMake
+    # 3.25, GCC 12 and Clang 14: Hardening.CxxflagsAndLdflagsOfTheBuilderWin fails).
     set(candidates -fPIE __PIE__ -fstack-protector-strong "__SSP(_STRONG|_ALL|_EXPLICIT)?__"
         -fstack-clash-protection - -fcf-protection __CET__ -Wformat - -Werror=format-security -)
     set(CMAKE_REQUIRED_FLAGS "")
@@ -40,22 +41,16 @@ function(szemelyi_szamok_harden)
             endif()
         endif()
     endwhile()
-    # check_linker_flag takes a -z keyword that GNU ld ignores with a warning (-Wl,-z,bogus;
-    # measured with ld 2.40), so what the linker did is read back from the program by the
-    # Hardening.* tests. -pie links the objects built with the flags above.
-    set(link "")
-    foreach(flag IN ITEMS -pie -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
-        string(MAKE_C_IDENTIFIER "SZEMELYI_SZAMOK_LINKS${flag}" takes)
-        check_linker_flag(CXX ${flag} ${takes})
-        if(${takes})
-            string(APPEND link " ${flag}")
-        endif()
-    endforeach()
+    # Given as they are: GNU ld and LLVM's lld take them, and check_linker_flag cannot tell
+    # (GNU ld 2.40 takes -Wl,-z,bogus with a warning). What the linker did is read back from
+    # the program by the Hardening.* tests.
+    set(link "-pie -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack")
 
     # _FORTIFY_SOURCE works only in optimized code (glibc warns without optimization), and the
     # sanitizers check the same calls their own way. Each configuration (a multi-config
     # generator makes them all from one configure) is asked with its own flags, and fortified
     # where it optimizes and neither the compiler nor the builder defines _FORTIFY_SOURCE.
+    set(fortify -D_FORTIFY_SOURCE=2)
     set(fortified none)
     foreach(configuration IN LISTS CMAKE_CONFIGURATION_TYPES CMAKE_BUILD_TYPE)
         string(TOUPPER "${configuration}" config)
@@ -63,8 +58,7 @@ function(szemelyi_szamok_harden)
         _szemelyi_szamok_predefined(config_macros ${builder_flags} ${config_flags})
         if(NOT SZEMELYI_SZAMOK_SANITIZE AND config_macros MATCHES "#define __OPTIMIZE__ "
                 AND NOT config_macros MATCHES "#define _FORTIFY_SOURCE ")
-            set(CMAKE_CXX_FLAGS_${config} "-D_FORTIFY_SOURCE=2 ${CMAKE_CXX_FLAGS_${config}}"
-                PARENT_SCOPE)
+            set(CMAKE_CXX_FLAGS_${config} "${fortify} ${CMAKE_CXX_FLAGS_${config}}" PARENT_SCOPE)
             list(REMOVE_ITEM fortified none)
             list(APPEND fortified ${configuration})
         endif()
@@ -75,9 +69,7 @@ function(szemelyi_szamok_harden)
     # file). So the defaults go in front of the builder's flags, in variables of this directory
     # that shadow the cache entries; the last of two contrary flags wins, the builder's.
     string(STRIP "${CMAKE_REQUIRED_FLAGS}" compile)
-    string(STRIP "${link}" link)
     set(CMAKE_CXX_FLAGS "${compile} ${CMAKE_CXX_FLAGS}" PARENT_SCOPE)
     set(CMAKE_EXE_LINKER_FLAGS "${link} ${CMAKE_EXE_LINKER_FLAGS}" PARENT_SCOPE)
-    set(SZEMELYI_SZAMOK_HARDENING_COMPILE_FLAGS "${compile}" PARENT_SCOPE)
-    message(STATUS "Hardening: ${compile}; ${link}; -D_FORTIFY_SOURCE=2 in: ${fortified}")
+    message(STATUS "Hardening: ${compile}; ${link}; ${fortify} in: ${fortified}")
 endfunction()

@@ -2,11 +2,10 @@
 # standard from C++98 to the newest that the compiler knows, with strict
 # warnings as errors, and runs each program.
 #   cmake -DCOMPILER=g++ -DSOURCE=main.cpp -DSTANDARDS=c++98,... -DOUTPUT=linux|windows
-#         [-DFLAGS=a,b,...] [-DEMULATOR=a,b,...] [-DOBJDUMP=... -DFORMAT=...]
-#         -P by-hand.cmake
+#         [-DFLAGS=a,b,...] [-DEMULATOR=a,b,...] [-DOBJDUMP=...] -P by-hand.cmake
 # With OBJDUMP, each program is a Windows .exe, linked with -static, that
-# windows_program.cmake checks too: a console program of FORMAT that needs
-# no DLL beyond Windows' own.
+# windows_program.cmake checks too: a console program of the job's format
+# that needs no DLL beyond Windows' own.
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
 scratch_directory(directory)
@@ -19,7 +18,7 @@ foreach(standard IN LISTS standards)
                 -Werror ${flags} -o "${program}" "${SOURCE}")
     check_output("${${OUTPUT}_output}" ${emulator} "${program}")
     if(OBJDUMP)
-        run(COMMAND "${CMAKE_COMMAND}" -DOBJDUMP=${OBJDUMP} -DPROGRAM=${program} -DFORMAT=${FORMAT}
+        run(COMMAND "${CMAKE_COMMAND}" -DOBJDUMP=${OBJDUMP} -DPROGRAM=${program}
                     -DSTATIC_RUNTIME=ON -P "${CMAKE_CURRENT_LIST_DIR}/windows_program.cmake"
             OUTPUT_QUIET)
     endif()

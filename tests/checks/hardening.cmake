@@ -20,7 +20,12 @@
 #       targets and use a shadow stack (x86, READELF);
 #   hardening-check: Debian's hardening-check finds it all in PROGRAM;
 #   release-flags, environment-flags, xlinker-flags: the builder's flags win
-#       over the hardening, where they turn a feature off;
+#       over the hardening, where they turn a feature off or set a
+#       _FORTIFY_SOURCE level;
+#   bare-toolchain: a compiler that builds no PIE unasked and refuses
+#       -fcf-protection (as GCC for ARM does), with a linker that, unlike
+#       Debian's, makes neither RELRO nor a non-executable stack unasked, gets
+#       every other feature, and builds;
 #   strip: a stripped install removes the .comment section and keeps the
 #       build ID (BUILD_DIR, CONFIG).
 # The checks that build the program alone take SOURCE_DIR, GENERATOR,
@@ -194,7 +199,7 @@ elseif(CHECK STREQUAL "fortify")
     endif()
     capture(symbols COMMAND "${READELF}" -s -W "${PROBE}")
     # call: the level from which it is checked
-    foreach(call IN ITEMS memcpy:1 memset:3)
+    foreach(call IN ITEMS memcpy:1 vfprintf:2 memset:3)
         string(REPLACE ":" ";" call "${call}")
         list(GET call 0 function)
         list(GET call 1 from)
@@ -248,8 +253,10 @@ elseif(CHECK STREQUAL "release-flags")
     expect_features("${program}" pie relro no-exec-stack)
 
 elseif(CHECK STREQUAL "environment-flags")
+    # A _FORTIFY_SOURCE of the builder's is kept, not defined again: a second definition with
+    # another value is a warning, made an error here.
     build_alone(program ENVIRONMENT
-        "CXXFLAGS=-fno-stack-protector -fno-pie"
+        "CXXFLAGS=-fno-stack-protector -fno-pie -D_FORTIFY_SOURCE=3 -Werror"
         "LDFLAGS=-no-pie -Wl,-z -Wl,lazy -Wl,-z,norelro")
     expect_features("${program}" no-exec-stack)
 
@@ -257,6 +264,29 @@ elseif(CHECK STREQUAL "xlinker-flags")
     build_alone(program ENVIRONMENT
         "LDFLAGS=-Xlinker -z -Xlinker lazy -Xlinker -z -Xlinker execstack")
     expect_features("${program}" pie relro stack-protector)
+
+elseif(CHECK STREQUAL "bare-toolchain")
+    # A folder beside build_alone's, which it empties.
+    scratch_directory(directory -compiler)
+    set(wrapper "${directory}/c++")
+    string(REPLACE "'" "'\\''" quoted "${COMPILER}")
+    file(WRITE "${wrapper}" "#!/bin/sh
+link=\"-no-pie -Wl,-z,norelro -Wl,-z,execstack\"
+for argument in \"$@\"; do
+    case \"$argument\" in
+        -fcf-protection*)
+            echo \"error: $argument is not supported for this target\" >&2
+            exit 1 ;;
+        -c)
+            link= ;;
+    esac
+done
+exec '${quoted}' -fno-pie $link \"$@\"
+")
+    file(CHMOD "${wrapper}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    set(COMPILER "${wrapper}")
+    build_alone(program)
+    expect_features("${program}" pie relro bind-now no-exec-stack stack-protector)
 
 elseif(CHECK STREQUAL "strip")
     scratch_directory(prefix)

@@ -1,17 +1,23 @@
-# Checks that a built .exe is a console program for the architecture it was
-# built for, with ASLR and DEP, that imports only the DLLs it is meant to
-# need: those of Windows itself (its kernel and C runtime, msvcrt or the
-# UCRT) and, unless the C++ runtime is linked in, MinGW's runtime DLLs.
-# Run as: cmake -DOBJDUMP=... -DPROGRAM=... -DFORMAT=pei-i386|pei-x86-64|...
-#               -DSTATIC_RUNTIME=ON|OFF -P windows_program.cmake
-cmake_minimum_required(VERSION 3.25)
+# Checks that a built .exe is a console program of the format that the job
+# expects, with ASLR and DEP, that imports only the DLLs it is meant to need:
+# those of Windows itself (its kernel and C runtime, msvcrt or the UCRT) and,
+# unless the C++ runtime is linked in, MinGW's runtime DLLs.
+# Run as: cmake -DOBJDUMP=... -DPROGRAM=... -DSTATIC_RUNTIME=ON|OFF -P windows_program.cmake
+# The format (pei-i386, pei-x86-64, ...) is the job's, written in its test preset as the
+# environment variable SZEMELYI_SZAMOK_EXPECTED_PE_FORMAT.
+include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
-foreach(setting IN ITEMS OBJDUMP PROGRAM FORMAT STATIC_RUNTIME)
+foreach(setting IN ITEMS OBJDUMP PROGRAM STATIC_RUNTIME)
     if(NOT DEFINED ${setting})
-        message(FATAL_ERROR "usage: cmake -DOBJDUMP=... -DPROGRAM=... -DFORMAT=... "
+        message(FATAL_ERROR "usage: cmake -DOBJDUMP=... -DPROGRAM=... "
             "-DSTATIC_RUNTIME=ON|OFF -P ${CMAKE_CURRENT_LIST_FILE}")
     endif()
 endforeach()
+set(format "$ENV{SZEMELYI_SZAMOK_EXPECTED_PE_FORMAT}")
+if(format STREQUAL "")
+    skip("SZEMELYI_SZAMOK_EXPECTED_PE_FORMAT is not set: run ctest with the job's test "
+        "preset (windows or windows64), which sets it")
+endif()
 
 set(windows_dlls "kernel32\\.dll|msvcrt\\.dll|ucrtbase\\.dll|api-ms-win-crt-[a-z0-9-]+\\.dll")
 set(mingw_runtime_dlls "libstdc\\+\\+-6\\.dll|libgcc_s_[a-z0-9_]+-1\\.dll|libwinpthread-1\\.dll")
@@ -29,8 +35,10 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "${OBJDUMP} could not read ${PROGRAM}")
 endif()
 
-if(NOT headers MATCHES "file format ${FORMAT}\n")
-    message(FATAL_ERROR "not a program of the format ${FORMAT}")
+if(NOT headers MATCHES "file format ([^\n]+)\n")
+    message(FATAL_ERROR "${OBJDUMP} names no file format for ${PROGRAM}")
+elseif(NOT CMAKE_MATCH_1 STREQUAL format)
+    message(FATAL_ERROR "a program of the format ${CMAKE_MATCH_1}, not ${format}")
 endif()
 if(NOT headers MATCHES "Subsystem[ \t]+00000003[ \t]+\\(Windows CUI\\)")
     message(FATAL_ERROR "not a console program")
@@ -59,4 +67,4 @@ foreach(import IN LISTS imports)
     endif()
     message(STATUS "imports ${dll}")
 endforeach()
-message(STATUS "a ${FORMAT} console program with DYNAMIC_BASE and NX_COMPAT")
+message(STATUS "a ${format} console program with DYNAMIC_BASE and NX_COMPAT")

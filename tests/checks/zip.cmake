@@ -8,8 +8,8 @@
 #   bytes      each file is the bytes that the build (BUILD, CONFIG)
 #              installs with --strip, at the release's time RELEASE_TIME
 #   stripped   the .exe has no symbol table (OBJDUMP)
-#   exe        the .exe is a console program for FORMAT that needs no DLL
-#              beyond Windows' own (windows_program.cmake)
+#   exe        the .exe is a console program of the job's format that needs
+#              no DLL beyond Windows' own (windows_program.cmake)
 #   runs       the .exe writes exactly the heading and the verdict under
 #              EMULATOR (Wine), with Windows' line end
 #   readme     README.txt and OLVASSEL.txt are plain text with CR LF line
@@ -82,7 +82,7 @@ elseif(CHECK STREQUAL "stripped")
     endif()
 
 elseif(CHECK STREQUAL "exe")
-    run(COMMAND "${CMAKE_COMMAND}" -DOBJDUMP=${OBJDUMP} -DPROGRAM=${exe} -DFORMAT=${FORMAT}
+    run(COMMAND "${CMAKE_COMMAND}" -DOBJDUMP=${OBJDUMP} -DPROGRAM=${exe}
                 -DSTATIC_RUNTIME=${STATIC_RUNTIME}
                 -P "${CMAKE_CURRENT_LIST_DIR}/windows_program.cmake")
 
