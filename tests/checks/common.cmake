@@ -87,16 +87,18 @@ function(check_output expected)
 endfunction()
 
 # install_into(PREFIX BUILD CONFIG [--strip]): installs the build folder
-# BUILD under PREFIX. The install writes down what it installed in the build
-# folder, where the record of the builder's own install, which uninstalling
-# reads, must stay; so it is put back. The tests that install share the lock
-# install_manifest.
+# BUILD under PREFIX, and there alone: a DESTDIR of the builder's would move
+# it below that folder. The install writes down what it installed in the
+# build folder, where the record of the builder's own install, which
+# uninstalling reads, must stay; so it is put back. The tests that install
+# share the lock install_manifest.
 function(install_into prefix build config)
     set(manifest "${build}/install_manifest.txt")
     if(EXISTS "${manifest}")
         file(READ "${manifest}" builders_manifest)
     endif()
-    run(COMMAND "${CMAKE_COMMAND}" --install "${build}" --config "${config}" --prefix "${prefix}"
+    run(COMMAND "${CMAKE_COMMAND}" -E env --unset=DESTDIR
+                "${CMAKE_COMMAND}" --install "${build}" --config "${config}" --prefix "${prefix}"
                 ${ARGN} OUTPUT_QUIET)
     if(DEFINED builders_manifest)
         file(WRITE "${manifest}" "${builders_manifest}")

@@ -1,5 +1,11 @@
 # The checks of the manual pages, chosen by -DCHECK:
-#   lint:     mandoc finds nothing to warn of in -DPAGE.
+#   lint:     mandoc finds nothing to warn of in -DPAGE, but a date in the
+#             future where the page's date is indeed later than the clock.
+#   future-date: the lint check on copies of -DPAGE dated ahead of the
+#             clock: it passes, and fails on any other finding, or where
+#             mandoc's clock alone is behind the date.
+#   sections: -DPAGE, from the line that begins -DEXPECTED to its end (what
+#             it says the program prints and its exit status), is EXPECTED.
 #   render:   man renders -DPAGE under the locale -DLOCALE with no warning.
 #   release:  the pages -DPAGES (a list) carry in their .TH line the release's
 #             date -DRELEASE_DATE and the version -DVERSION ("name version");
@@ -27,8 +33,73 @@ if(CHECK STREQUAL "lint")
     require_program(MANDOC_COMMAND mandoc mandoc)
     execute_process(COMMAND "${MANDOC_COMMAND}" -T lint -W warning "${PAGE}"
         OUTPUT_VARIABLE findings ERROR_VARIABLE findings RESULT_VARIABLE status)
+    # The release's date is later than the clock where the clock is behind the changelog or
+    # SOURCE_DATE_EPOCH is ahead of it, and mandoc then warns of the page's date: that one
+    # finding is right, where the date is indeed later than the clock's UTC date.
+    file(STRINGS "${PAGE}" heading REGEX "^\\.TH " ENCODING UTF-8)
+    string(REGEX MATCH "^\\.TH [^ ]+ [^ ]+ ([0-9-]+)" date "${heading}")
+    set(date "${CMAKE_MATCH_1}")
+    unset(ENV{SOURCE_DATE_EPOCH})
+    string(TIMESTAMP today "%Y-%m-%d" UTC)
+    set(future "^mandoc: [^\n]*: WARNING: date in the future, using it anyway: TH ${date}\n$")
+    if(status EQUAL 2 AND date STRGREATER today AND findings MATCHES "${future}")
+        message(STATUS "${findings}(the page's date is later than the clock's ${today})")
+        set(status 0)
+        set(findings "")
+    endif()
     if(NOT status EQUAL 0 OR NOT findings STREQUAL "")
         message(FATAL_ERROR "mandoc -T lint (status ${status}) on ${PAGE}:\n${findings}")
+    endif()
+
+elseif(CHECK STREQUAL "future-date")
+    require_program(MANDOC_COMMAND mandoc mandoc)
+    require_program(FAKETIME_COMMAND faketime faketime)
+    scratch_directory(scratch)
+    file(READ "${PAGE}" text)
+    # mandoc, with a clock of its own in 2000.
+    set(behind "${scratch}/mandoc-behind")
+    file(WRITE "${behind}"
+        "#!/bin/sh\nexec '${FAKETIME_COMMAND}' 2000-01-01 '${MANDOC_COMMAND}' \"$@\"\n")
+    file(CHMOD "${behind}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    # The date of the copy | a line added to it | mandoc | what the lint check says, or PASS.
+    set(cases
+        "2106-02-07||${MANDOC_COMMAND}|PASS"
+        "2106-02-07|.B|${MANDOC_COMMAND}|WARNING: line scope broken: EOF breaks B"
+        "2106-02-07|.XX|${MANDOC_COMMAND}|ERROR: skipping unknown macro: .XX"
+        "2001-01-01||${behind}|WARNING: date in the future, using it anyway: TH 2001-01-01")
+    foreach(case IN LISTS cases)
+        string(REPLACE "|" ";" case "${case}")
+        list(GET case 0 date)
+        list(GET case 1 line)
+        list(GET case 2 mandoc)
+        list(GET case 3 expected)
+        string(REGEX REPLACE "\n\\.TH ([^ ]+) ([^ ]+) [^ \n]+" "\n.TH \\1 \\2 ${date}" copy
+            "${text}")
+        file(WRITE "${scratch}/page.1" "${copy}${line}\n")
+        execute_process(COMMAND "${CMAKE_COMMAND}" -DCHECK=lint "-DPAGE=${scratch}/page.1"
+                                "-DMANDOC_COMMAND=${mandoc}" -P "${CMAKE_CURRENT_LIST_FILE}"
+            OUTPUT_VARIABLE said ERROR_VARIABLE said RESULT_VARIABLE status)
+        if(expected STREQUAL "PASS" AND NOT status EQUAL 0 OR NOT expected STREQUAL "PASS"
+                AND (status EQUAL 0 OR NOT said MATCHES "${expected}"))
+            message(FATAL_ERROR "The lint check on a page dated ${date}, with \"${line}\" added "
+                "and ${mandoc}, exited with ${status}, and not as ${expected}:\n${said}")
+        endif()
+    endforeach()
+
+elseif(CHECK STREQUAL "sections")
+    # From the expected text's first line on, byte for byte.
+    file(READ "${EXPECTED}" expected)
+    file(READ "${PAGE}" text)
+    string(REGEX MATCH "^[^\n]*" first "${expected}")
+    string(FIND "${text}" "\n${first}\n" start)
+    if(start EQUAL -1)
+        message(FATAL_ERROR "${PAGE} has no line \"${first}\", the first of ${EXPECTED}")
+    endif()
+    math(EXPR start "${start} + 1")
+    string(SUBSTRING "${text}" ${start} -1 text)
+    if(NOT text STREQUAL expected)
+        message(FATAL_ERROR "${PAGE}, from \"${first}\" on, says\n${text}\nand "
+            "${EXPECTED} says it should say\n${expected}")
     endif()
 
 elseif(CHECK STREQUAL "render")
@@ -96,5 +167,6 @@ elseif(CHECK STREQUAL "lookup")
     endwhile()
 
 else()
-    message(FATAL_ERROR "CHECK is lint, render, release or lookup, not \"${CHECK}\"")
+    message(FATAL_ERROR "CHECK is lint, future-date, sections, render, release or lookup, not "
+        "\"${CHECK}\"")
 endif()

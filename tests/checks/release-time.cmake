@@ -6,6 +6,9 @@
 #   dates          dates that convert, to their time and their date in UTC
 #   rejections     changelogs that stop, each with a message naming its line
 #   epoch          SOURCE_DATE_EPOCH, in the entry's place, and the values refused
+#   entry          the newest entry's package, version, author, day and items
+#   version        a configure that includes the module stops where project()'s
+#                  version is not the newest entry's, and goes on where it is
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
 
 scratch_directory(scratch)
@@ -65,12 +68,14 @@ set(failures "")
 if(CHECK STREQUAL "dates")
     # The date as written | seconds since 1970 | the date in UTC.
     set(cases
-        "Thu, 01 Jan 1970 00:00:00 +0000|0|1970-01-01"
-        "Thu, 1 Jan 1970 01:00:00 +0100|0|1970-01-01"
-        "Wed, 31 Dec 1969 19:00:00 -0500|0|1970-01-01"
+        "Tue, 01 Jan 1980 12:01:00 +0000|315576060|1980-01-01"
+        "Tue, 1 Jan 1980 13:01:00 +0100|315576060|1980-01-01"
+        "Tue, 01 Jan 1980 00:01:00 -1200|315576060|1980-01-01"
+        "Mon, 31 Dec 1979 23:01:00 -1300|315576060|1980-01-01"
         "Tue, 05 Jan 2027 12:00:00 +0000|1799150400|2027-01-05"
         "Tue, 5 Jan 2027 12:00:00 +0000|1799150400|2027-01-05"
         "Tue, 29 Feb 2000 00:00:00 +0000|951782400|2000-02-29"
+        "Wed, 01 Mar 2000 00:00:00 +0000|951868800|2000-03-01"
         "Tue, 29 Feb 2028 12:00:00 +0000|1835438400|2028-02-29"
         "Sun, 28 Feb 2100 12:00:00 +0000|4107499200|2100-02-28"
         "Mon, 01 Mar 2100 12:00:00 +0000|4107585600|2100-03-01"
@@ -98,6 +103,9 @@ elseif(CHECK STREQUAL "rejections")
     # A date that is no real time is refused with the one that its count of seconds is.
     set(no "changelog:5: there is no \"[^\"]*\": its count of seconds is")
     set(none "changelog:1: the newest entry has no trailer line .* before line")
+    set(form "changelog:5: the date .* is not of the form \"Tue, 05 Jan 2027 12:00:00 \\+0100\"")
+    set(early "changelog:5: the time is not from 1980-01-01 12:01:00 to 2106-02-07 06:28:15 UTC,")
+    string(APPEND early " the times that a zip holds in every time zone")
     set(older "\nszemelyi-szamok (1.0.0) unstable urgency=medium\n\n  * Older.\n\n -- A <a@example.org>  Tue, 22 Dec 2026 12:00:00 +0000\n")
     set(cases
         "Wed, 31 Feb 2027 12:00:00 +0000|${no} \"Wed, 03 Mar 2027 12:00:00 "
@@ -112,13 +120,15 @@ elseif(CHECK STREQUAL "rejections")
         "Tue, 05 Jan 2027 12:00:00 +9999|changelog:5: \\+9999 is not an offset from UTC"
         "Tue, 05 Jan 2027 12:00:00 +1500|changelog:5: \\+1500 is not an offset from UTC"
         "Tue, 05 Jan 2027 12:00:00 -0060|changelog:5: -0060 is not an offset from UTC"
-        "Tue, 05 Jnn 2027 12:00:00 +0000|${no} \"Tue, 05 Jan 2027 12:00:00 "
+        "Tue, 05 Jnn 2027 12:00:00 +0000|${form}"
         "05 Jan 2027 12:00:00 +0000|changelog:5: the date \"05 Jan 2027 12:00:00 \\+0000\" is not of the form"
-        "Tue, 005 Jan 2027 12:00:00 +0000|changelog:5: the date .* is not of the form"
-        "Tue, 05 Jan 2027 12:00 +0000|changelog:5: the date .* is not of the form"
-        "Wed, 31 Dec 1969 23:59:59 +0000|changelog:5: the time is before 1970-01-01 00:00:00 UTC"
-        "Thu, 01 Jan 1970 00:30:00 +0100|changelog:5: the time is before 1970-01-01 00:00:00 UTC"
-        "Sun, 07 Feb 2106 06:28:16 +0000|changelog:5: the time is after 2106-02-07 06:28:15 UTC"
+        "Tue, 005 Jan 2027 12:00:00 +0000|${form}"
+        "Tue, 05 Jan 2027 12:00 +0000|${form}"
+        "Wed, 31 Dec 1969 23:59:59 +0000|${early}"
+        "Thu, 01 Jan 1970 00:30:00 +0100|${early}"
+        "Tue, 01 Jan 1980 12:00:59 +0000|${early}"
+        "Tue, 01 Jan 1980 00:00:59 -1200|${early}"
+        "Sun, 07 Feb 2106 06:28:16 +0000|${early}"
         "TEXT:hello (1.0) unstable urgency=medium\n\n  * No trailer.\n${older}|${none} 5"
         "TEXT:hello (1.0) unstable urgency=medium\n\n  * Nor another entry.\n|${none} 4"
         "TEXT:hello (1.0) unstable urgency=medium\n\n  * One space.\n\n -- A <a@example.org> Tue, 05 Jan 2027 12:00:00 +0000\n|changelog:5: the trailer is not"
@@ -145,16 +155,18 @@ elseif(CHECK STREQUAL "epoch")
     set(cases
         "unset|1799150400 2027-01-05"
         "1700000000|1700000000 2023-11-14"
-        "0|0 1970-01-01"
-        "0017|17 1970-01-01"
+        "315576060|315576060 1980-01-01"
+        "0315576060|315576060 1980-01-01"
+        "315576059|ERROR:SOURCE_DATE_EPOCH=315576059 is not from 1980-01-01 12:01:00 to 2106-02-07 06:28:15 UTC, the times that a zip holds in every time zone"
+        "0|ERROR:SOURCE_DATE_EPOCH=0 is not from 1980-01-01 12:01:00 to 2106"
         "4294967295|4294967295 2106-02-07"
         "abc|ERROR:SOURCE_DATE_EPOCH is \"abc\", not a whole number of seconds"
         "|ERROR:SOURCE_DATE_EPOCH is \"\", not a whole number of seconds"
         "-1|ERROR:SOURCE_DATE_EPOCH is \"-1\", not a whole number"
         "1.5|ERROR:SOURCE_DATE_EPOCH is \"1.5\", not a whole number"
         " 1|ERROR:SOURCE_DATE_EPOCH is \" 1\", not a whole number"
-        "4294967296|ERROR:SOURCE_DATE_EPOCH is 4294967296, after 2106-02-07 06:28:15 UTC"
-        "99999999999999999999|ERROR:SOURCE_DATE_EPOCH is 99999999999999999999, after")
+        "4294967296|ERROR:SOURCE_DATE_EPOCH=4294967296 is not from 1980-01-01 12:01:00 to 2106"
+        "99999999999999999999|ERROR:SOURCE_DATE_EPOCH=99999999999999999999 is not from")
     foreach(case IN LISTS cases)
         string(REPLACE "|" ";" case "${case}")
         list(GET case 0 epoch)
@@ -175,8 +187,47 @@ elseif(CHECK STREQUAL "epoch")
                 "(status ${status}) ${error}, not \"1.2.3~rc1 ${expected}\"")
         endif()
     endforeach()
+elseif(CHECK STREQUAL "entry")
+    write_changelog("Tue, 5 Jan 2027 12:00:00 +0100")
+    file(WRITE "${driver}" "
+include(\"${module}\")
+szemelyi_szamok_parse_changelog(\"${changelog}\" entry)
+file(WRITE \"${scratch}/entry\" \"\${entry_PACKAGE}|\${entry_VERSION}|\${entry_AUTHOR}|\${entry_DAY}|\${entry_ITEMS}\")
+")
+    release(output error status)
+    file(READ "${scratch}/entry" entry)
+    set(expected "szemelyi-szamok|1.2.3~rc1|Szemelyi szamok developers <developers@example.org>|")
+    string(APPEND expected "Tue Jan 5 2027|\n  * The newest entry; a text with ; and [ in it.\n\n")
+    if(NOT status EQUAL 0 OR NOT entry STREQUAL expected)
+        string(APPEND failures "\n  the newest entry gave (status ${status}) ${error}\n  ${entry}"
+            "\nnot\n  ${expected}")
+    endif()
+elseif(CHECK STREQUAL "version")
+    file(WRITE "${scratch}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+project(szemelyi-szamok VERSION 1.2.3 LANGUAGES NONE)
+include(\"${module}\")
+")
+    # The newest entry's version | what the configure says, or OK.
+    set(cases
+        "1.2.3~rc1|changelog:1: the newest entry is szemelyi-szamok 1.2.3~rc1, not szemelyi-szamok 1.2.3 as project\\(\\) says"
+        "1.2.3|OK")
+    foreach(case IN LISTS cases)
+        string(REPLACE "|" ";" case "${case}")
+        list(GET case 0 version)
+        list(GET case 1 expected)
+        write_changelog("" "szemelyi-szamok (${version}) unstable; urgency=medium\n\n  * An entry.\n\n -- A <a@example.org>  Tue, 05 Jan 2027 12:00:00 +0000\n")
+        execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=SOURCE_DATE_EPOCH
+                                "${CMAKE_COMMAND}" -S "${scratch}" -B "${scratch}/build"
+            OUTPUT_VARIABLE output ERROR_VARIABLE error RESULT_VARIABLE status)
+        string(REGEX REPLACE "[ \n]+" " " error "${error}")
+        if(expected STREQUAL "OK" AND NOT status EQUAL 0 OR NOT expected STREQUAL "OK"
+                AND (status EQUAL 0 OR NOT error MATCHES "/${expected}"))
+            string(APPEND failures "\n  a changelog of ${version} gave (status ${status}) "
+                "${error}, not ${expected}")
+        endif()
+    endforeach()
 else()
-    message(FATAL_ERROR "CHECK is dates, rejections or epoch, not \"${CHECK}\"")
+    message(FATAL_ERROR "CHECK is dates, rejections, epoch, entry or version, not \"${CHECK}\"")
 endif()
 
 if(NOT failures STREQUAL "")

@@ -13,8 +13,11 @@
 #   runs       the .exe writes exactly the heading and the verdict under
 #              EMULATOR (Wine), with Windows' line end
 #   readme     README.txt and OLVASSEL.txt are plain text with CR LF line
-#              ends, each title as long as its underline, and they name the
-#              program, quote what it prints and the error line of SOURCE
+#              ends, each title as long as its underline; they name the
+#              program and quote what it prints, and from the line that
+#              begins zip.README.txt.sections (zip.OLVASSEL.txt.sections) on,
+#              where they say what it prints and its exit status, each is
+#              that file's text
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
 if(NOT EXISTS "${PACKAGE}")
@@ -94,18 +97,12 @@ elseif(CHECK STREQUAL "runs")
     check_output("${windows_output}" ${emulator} "${exe}")
 
 elseif(CHECK STREQUAL "readme")
-    # What each readme quotes: the program's name, what it prints, each line
-    # indented by four spaces, and the line it writes when it cannot.
-    file(STRINGS "${SOURCE}" error_line REGEX "std::cerr << \"")
-    if(NOT error_line MATCHES "std::cerr << \"([^\"\\\\]+)\\\\n\"")
-        message(FATAL_ERROR "found no error line that ${SOURCE} writes: ${error_line}")
-    endif()
-    set(error_line "    ${CMAKE_MATCH_1}\r\n")
+    # What each readme quotes: the program's name, and what it prints, each
+    # line indented by four spaces.
     string(REPLACE "\r\n" "\r\n    " quoted_output "${windows_output}")
     set(quoted_output "    ${quoted_output}\r\n")
     as_bytes(name "szemelyi_szamok.exe")
     as_bytes(quoted_output "${quoted_output}")
-    as_bytes(error_line "${error_line}")
 
     foreach(readme IN ITEMS README.txt OLVASSEL.txt)
         # Byte by byte, in hexadecimal, since file(READ) would drop the CR of
@@ -123,7 +120,7 @@ elseif(CHECK STREQUAL "readme")
             message(FATAL_ERROR "${readme} is not plain ASCII text: it holds the byte "
                 "${CMAKE_MATCH_2}")
         endif()
-        foreach(quote IN ITEMS name quoted_output error_line)
+        foreach(quote IN ITEMS name quoted_output)
             if(NOT bytes MATCHES " ${${quote}}")
                 message(FATAL_ERROR "${readme} lacks its ${quote}, the bytes ${${quote}}")
             endif()
@@ -142,6 +139,21 @@ elseif(CHECK STREQUAL "readme")
             endif()
             set(above "${line}")
         endforeach()
+        # From the expected text's first line on, with LF for CR LF, byte for byte.
+        file(READ "${CMAKE_CURRENT_LIST_DIR}/zip.${readme}.sections" expected)
+        file(READ "${directory}/${FOLDER}/${readme}" text)
+        string(REPLACE "\r\n" "\n" text "${text}")
+        string(REGEX MATCH "^[^\n]*" first "${expected}")
+        string(FIND "${text}" "\n${first}\n" start)
+        if(start EQUAL -1)
+            message(FATAL_ERROR "${readme} has no line \"${first}\", as zip.${readme}.sections has")
+        endif()
+        math(EXPR start "${start} + 1")
+        string(SUBSTRING "${text}" ${start} -1 text)
+        if(NOT text STREQUAL expected)
+            message(FATAL_ERROR "${readme}, from \"${first}\" on, says\n${text}\nand "
+                "zip.${readme}.sections says it should say\n${expected}")
+        endif()
     endforeach()
 
 else()
