@@ -4,6 +4,15 @@
 cmake_policy(VERSION 3.25...4.3)
 include("${CMAKE_CURRENT_LIST_DIR}/../modules/release.cmake")
 
+# Two cpacks at once in one folder would build, stage and pack over each other: the second waits
+# for the first, which holds the lock until it ends. cpack reads this file once per generator, in
+# the one process, which holds the lock already.
+file(LOCK "${CPACK_PACKAGE_DIRECTORY}/cpack.lock" GUARD PROCESS TIMEOUT 0 RESULT_VARIABLE locked)
+if(locked STREQUAL "Timeout reached")
+    message(STATUS "Another cpack is packing in ${CPACK_PACKAGE_DIRECTORY}: waiting for it")
+    file(LOCK "${CPACK_PACKAGE_DIRECTORY}/cpack.lock" GUARD PROCESS)
+endif()
+
 # Every time stamp in a package, and the one that strip writes into a Windows .exe, is
 # the release's; the builder may set SOURCE_DATE_EPOCH for cpack alone.
 szemelyi_szamok_release_time(time date ${CPACK_SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH})
@@ -13,12 +22,6 @@ if(shown AND NOT date STREQUAL shown)
     message(WARNING "SOURCE_DATE_EPOCH is of ${date}, the manual page of ${shown}: set it "
         "for the configure too, so that the two agree.")
 endif()
-# The tools write their scratch files here, so that a full TMPDIR cannot make them fail
-# unseen: strip-nondeterminism then says "No space left on device" and exits with 0.
-set(ENV{TMPDIR} "${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages/tmp")
-# rpm and rpmbuild read ~/.rpmmacros, which would change the package, and keep ~/.rpmdb.
-set(ENV{HOME} "${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages/home")
-file(MAKE_DIRECTORY "$ENV{TMPDIR}" "$ENV{HOME}")
 
 set(needs_RPM "rpmbuild (Fedora: dnf install rpm-build; Debian/Ubuntu: apt-get install rpm)")
 set(needs_DEB "dpkg and dpkg-shlibdeps (Debian/Ubuntu: apt-get install dpkg-dev)")
@@ -47,16 +50,42 @@ if(CPACK_PACKAGE_DIRECTORY MATCHES "[^\t -~]" AND NOT locale MATCHES "utf-?8")
         "\"${locale}\": its path has letters outside ASCII, which only a UTF-8 locale can name")
 endif()
 
-# A package carries the commit's version, so it is made only of the commit, where the
-# sources are a git checkout (a worktree's or a submodule's .git is a file); a git that
-# cannot say, for a checkout of another user's say, stops it too.
-if(EXISTS "${CPACK_SZEMELYI_SZAMOK_SOURCE_DIR}/.git")
-    execute_process(COMMAND "${CPACK_SZEMELYI_SZAMOK_GIT}" --no-optional-locks status
-        --porcelain -uno -- . WORKING_DIRECTORY "${CPACK_SZEMELYI_SZAMOK_SOURCE_DIR}"
+# rpmbuild's %prep runs its build folder's path through a shell unquoted (and CPack refuses a
+# space itself).
+if(CPACK_GENERATOR STREQUAL "RPM" AND CPACK_PACKAGE_DIRECTORY MATCHES "[$'\"()&;|<>`]")
+    message(FATAL_ERROR "rpmbuild cannot take the '${CMAKE_MATCH_0}' in ${CPACK_PACKAGE_DIRECTORY}")
+endif()
+
+# CPack's source package is what the folder holds, changes and all (its configuration alone
+# installs folders); the release tarball is dist's.
+if(CPACK_INSTALLED_DIRECTORIES)
+    return()
+endif()
+# A package carries the version of the files it is made of: of the release, whose tarball's
+# MANIFEST lists every other file with its sum, as sha256sum writes them in name order (a build
+# folder, or git's own, may hold more); or of the git commit that holds the folder, a checkout of
+# its own (a worktree's or a submodule's .git is a file) or a folder of a larger one. A git that
+# is missing, or cannot tell, stops the package too.
+set(source "${CPACK_SZEMELYI_SZAMOK_SOURCE_DIR}")
+if(EXISTS "${source}/MANIFEST")
+    set(against "the release that its MANIFEST lists (unpack the tarball again)")
+    # (find, not file(GLOB_RECURSE), whose list would split a path at a ';' in a build folder.)
+    execute_process(COMMAND find . -path ./MANIFEST -o -path "./build*" -prune -o -path ./.git
+        -prune -o -type f -printf "%P\\n" COMMAND env LC_ALL=C sort COMMAND xargs -d "\\n"
+        sha256sum -- COMMAND diff -- MANIFEST - WORKING_DIRECTORY "${source}"
         OUTPUT_VARIABLE changed ERROR_VARIABLE changed RESULT_VARIABLE status)
-    if(NOT changed STREQUAL "" OR NOT status EQUAL 0)
-        message(FATAL_ERROR "${CPACK_SZEMELYI_SZAMOK_SOURCE_DIR} differs from its commit, "
-            "whose version ${CPACK_PACKAGE_VERSION} the package would carry, or git "
-            "(status ${status}) cannot tell; commit or stash these changes first:\n${changed}")
+else()
+    set(against "its commit (commit or stash these changes first)")
+    execute_process(COMMAND "${CPACK_SZEMELYI_SZAMOK_GIT}" ls-files --error-unmatch -- .
+        WORKING_DIRECTORY "${source}" OUTPUT_QUIET ERROR_VARIABLE error RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "git (${status}) cannot tell whether ${source} is its commit: a "
+            "package needs git (Debian/Ubuntu: apt-get install git) or a MANIFEST:\n${error}")
     endif()
+    execute_process(COMMAND "${CPACK_SZEMELYI_SZAMOK_GIT}" --no-optional-locks status --porcelain
+        -uno -- . WORKING_DIRECTORY "${source}" OUTPUT_VARIABLE changed ERROR_VARIABLE changed)
+endif()
+if(NOT status EQUAL 0 OR NOT changed STREQUAL "")
+    message(FATAL_ERROR "${source} differs from ${against}, whose version "
+        "${CPACK_PACKAGE_VERSION} the package would carry:\n${changed}")
 endif()

@@ -1,14 +1,18 @@
 # What stops cpack, and leaves no package under the final name, or what it does not depend on:
 # it makes the GENERATOR's package of the build's CPackConfig.cmake once more, into a scratch
 # folder. Run with -DCPACK=... -DCONFIG=... -DGENERATOR=DEB|ZIP|RPM -DPACKAGE=... (the job's
-# own package, made first) -DSOURCE_DIR=... -DGIT=... and -DCHECK= one of
+# own package, made first) -DSOURCE_DIR=... -DGIT=... -DTOOLCHAIN=... (the build's toolchain
+# file, if any) and -DCHECK= one of
 #   bad-epoch          a SOURCE_DATE_EPOCH that is no whole number
 #   glob-folder        a folder whose path holds a glob character, "rel[1]"
 #   non-ascii-folder   a folder whose path has letters outside ASCII, in the C locale
-#   changed-tree       a source tree that differs from its commit, or of which git cannot tell
+#   changed-tree       a source tree that differs from its MANIFEST or from the commit that holds
+#                      it, of which git cannot tell, or without git: the job's package otherwise
 #   failing-tool       a tool that finishes the package fails, loudly or quietly
 #   no-normalizer      a zip without strip-nondeterminism
 #   full-tmpdir        a TMPDIR on a full file system: the same bytes as the job's
+#   two-at-once        two cpacks at once in one folder: one waits, and the package is whole
+#   path-characters    a folder whose path holds a character that a tool cannot take
 #   killed             wherever cpack is killed, the final name holds the whole package or
 #                      nothing: only a rename of a finished copy writes there (strace)
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
@@ -78,21 +82,140 @@ elseif(CHECK STREQUAL "non-ascii-folder")
         LC_ALL=C)
 
 elseif(CHECK STREQUAL "changed-tree")
+    # The sources as the release tarball holds them, with a MANIFEST as the dist job writes it,
+    # in a folder of a larger git checkout, and built there on their own: whatever vouches for
+    # them, the package is the job's; a change that it cannot vouch for stops cpack.
     require_program(GIT git git)
-    run(COMMAND "${GIT}" clone -q "${SOURCE_DIR}" "${scratch}/source")
-    file(APPEND "${scratch}/source/main.cpp" "// changed\n")
-    # The build's configuration, but for its source folder, which is that clone.
-    file(READ "${CONFIG}" config)
-    string(REGEX REPLACE "(CPACK_SZEMELYI_SZAMOK_SOURCE_DIR )\"[^\"]*\"" "\\1\"${scratch}/source\""
-        config "${config}")
-    set(CONFIG "${scratch}/CPackConfig.cmake")
-    file(WRITE "${CONFIG}" "${config}")
-    cpack_refuses("differs from its commit, whose version [^ ]+ the package would carry, or git \
-\\(status 0\\) cannot tell; commit or stash these changes first: M main.cpp")
-    # A git that cannot tell, here one that takes the clone for another user's, stops it too.
-    run(COMMAND "${GIT}" -C "${scratch}/source" checkout -q main.cpp)
-    cpack_refuses("or git \\(status [1-9][0-9]*\\) cannot tell; .*safe\\.directory"
+    set(ENV{GIT_CONFIG_NOSYSTEM} 1)
+    set(ENV{GIT_CONFIG_GLOBAL} /dev/null)
+    unset(ENV{GIT_CONFIG_COUNT})
+    unset(ENV{GIT_CONFIG_PARAMETERS})
+    set(tree "${scratch}/outer/vendored")
+    file(COPY "${SOURCE_DIR}/" DESTINATION "${tree}" REGEX "/(build[^/]*|\\.git|MANIFEST)$" EXCLUDE)
+    glob_escape(pattern "${tree}")
+    file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${tree}" "${pattern}/*")
+    list(SORT files)
+    set(manifest "")
+    foreach(file IN LISTS files)
+        file(SHA256 "${tree}/${file}" sum)
+        string(APPEND manifest "${sum}  ${file}\n")
+    endforeach()
+    file(WRITE "${tree}/MANIFEST" "${manifest}")
+    set(toolchain "")
+    if(TOOLCHAIN)
+        set(toolchain "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}")
+    endif()
+    run(COMMAND "${CMAKE_COMMAND}" -S "${tree}" -B "${tree}/build" -DBUILD_TESTING=OFF ${toolchain}
+        OUTPUT_QUIET)
+    set(CONFIG "${tree}/build/CPackConfig.cmake")
+    function(packs_the_jobs_package)
+        make_package(status output)
+        if(NOT status EQUAL 0)
+            message(FATAL_ERROR "cpack -G ${GENERATOR} failed in ${tree}: ${output}")
+        endif()
+        run(COMMAND "${CMAKE_COMMAND}" -E compare_files "${scratch}/out/${name}" "${PACKAGE}")
+    endfunction()
+    # The MANIFEST vouches for the tree, its build folder aside, but not for a changed, missing
+    # or added file.
+    packs_the_jobs_package()
+    file(COPY_FILE "${tree}/README.md" "${scratch}/README.md")
+    file(APPEND "${tree}/README.md" "changed\n")
+    set(manifest_differs "differs from the release that its MANIFEST lists \\(unpack the \
+tarball again\\), whose version [^ ]+ the package would carry: ")
+    cpack_refuses("${manifest_differs}.*README\\.md")
+    file(COPY_FILE "${scratch}/README.md" "${tree}/README.md")
+    file(RENAME "${tree}/main.cpp" "${tree}/main.cc")
+    cpack_refuses("${manifest_differs}.*< [0-9a-f]+ main\\.cpp --- > [0-9a-f]+ main\\.cc ")
+    file(RENAME "${tree}/main.cc" "${tree}/main.cpp")
+    # (The comparison's last tool, which fails here without a word.)
+    fake_tool(diff "cat >/dev/null\nexit 2")
+    cpack_refuses("${manifest_differs}CPack Error" "PATH=${scratch}/bin:$ENV{PATH}")
+    # Without it, the tree is no commit's, though it lies in a git checkout.
+    file(REMOVE "${tree}/MANIFEST")
+    run(COMMAND "${GIT}" init -q "${scratch}/outer")
+    cpack_refuses("git \\(1\\) cannot tell whether .*/vendored is its commit: a package needs \
+git \\(Debian/Ubuntu: apt-get install git\\) or a MANIFEST: error: pathspec '\\.' did not match")
+    # Committed there, it is its commit, until a change.
+    run(COMMAND "${GIT}" -C "${scratch}/outer" add vendored)
+    run(COMMAND "${GIT}" -C "${scratch}/outer" -c user.name=Packager
+        -c user.email=packager@example.org commit -q -m "The project, vendored")
+    packs_the_jobs_package()
+    file(APPEND "${tree}/README.md" "changed\n")
+    cpack_refuses("differs from its commit \\(commit or stash these changes first\\), whose \
+version [^ ]+ the package would carry: M vendored/README\\.md CPack Error")
+    run(COMMAND "${GIT}" -C "${tree}" checkout -q README.md)
+    # A git that cannot tell, here one that takes the clone for another user's, or no git at all,
+    # stops it too.
+    cpack_refuses("git \\(128\\) cannot tell whether .*/vendored is its commit: .*safe\\.directory"
         GIT_TEST_ASSUME_DIFFERENT_OWNER=1)
+    # One that the builder's own configuration, in the home folder, tells to trust it can tell.
+    file(WRITE "${scratch}/home/.gitconfig" "[safe]\n\tdirectory = *\n")
+    unset(ENV{GIT_CONFIG_GLOBAL})
+    make_package(status output HOME=${scratch}/home GIT_TEST_ASSUME_DIFFERENT_OWNER=1)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "cpack -G ${GENERATOR} failed in a trusted checkout: ${output}")
+    endif()
+    file(WRITE "${scratch}/without-git.cmake"
+        "include([[${CONFIG}]])\nset(CPACK_SZEMELYI_SZAMOK_GIT GIT_EXECUTABLE-NOTFOUND)\n")
+    set(CONFIG "${scratch}/without-git.cmake")
+    cpack_refuses("git \\([^)]+\\) cannot tell whether .*/vendored is its \
+commit: a package needs git \\(Debian/Ubuntu: apt-get install git\\)")
+
+elseif(CHECK STREQUAL "two-at-once")
+    # Two cpacks at once in the folder of an earlier one: the second waits for the first, and
+    # the folder holds the job's whole package at the end.
+    if(CMAKE_HOST_WIN32)
+        skip("the two cpacks are started by a shell script")
+    endif()
+    make_package(status output)
+    # (No ';' in the script, which would split it as a list.)
+    execute_process(COMMAND sh -c [["$@" & first=$!
+"$@"
+second=$?
+wait $first && exit $second]] sh "${CPACK}" -G ${GENERATOR} --config "${CONFIG}" -B "${scratch}/out"
+        OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
+    string(REGEX MATCHALL "Another cpack is packing in [^\n]*: waiting for it" waited "${output}")
+    list(LENGTH waited waits)
+    if(NOT status EQUAL 0 OR NOT waits EQUAL 1)
+        message(FATAL_ERROR "two cpacks at once gave status ${status}, and ${waits} of them said "
+            "that they waited for the other (the second starts long before the first ends): "
+            "${output}")
+    endif()
+    run(COMMAND "${CMAKE_COMMAND}" -E compare_files "${scratch}/out/${name}" "${PACKAGE}")
+
+elseif(CHECK STREQUAL "path-characters")
+    # What each tool cannot take in a folder's path is refused before any work, naming the
+    # character and the tool; the rest gives the job's package, byte for byte. CMake's own
+    # modules break inside project() on the first two, make on the third:
+    foreach(character IN ITEMS ";" "\"" "#")
+        execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${scratch}/a${character}b"
+            OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
+        string(REGEX REPLACE "[ \n]+" " " output "${output}")
+        if(status EQUAL 0 OR NOT output MATCHES "CMake and make cannot take the '${character}' in"
+                OR output MATCHES "compiler identification")
+            message(FATAL_ERROR "configured in a folder with a '${character}', CMake gave status "
+                "${status} and said ${output}")
+        endif()
+    endforeach()
+    # and rpmbuild's %prep on these, in cpack's own folder, where dpkg-deb, CPack's zip and
+    # strip-nondeterminism take every one.
+    set(refused "")
+    if(GENERATOR STREQUAL "RPM")
+        set(refused "$" "(" ")" "'" "&")
+    endif()
+    foreach(character IN ITEMS "$" "(" ")" "'" "&" "#")
+        set(out "${scratch}/a${character}b")
+        if(character IN_LIST refused)
+            string(REGEX REPLACE "[$()]" "\\\\\\0" pattern "${character}")
+            cpack_refuses("rpmbuild cannot take the '${pattern}' in ")
+        else()
+            make_package(status output)
+            if(NOT status EQUAL 0)
+                message(FATAL_ERROR "cpack -G ${GENERATOR} failed in ${out}: ${output}")
+            endif()
+            run(COMMAND "${CMAKE_COMMAND}" -E compare_files "${out}/${name}" "${PACKAGE}")
+        endif()
+    endforeach()
 
 elseif(CHECK STREQUAL "failing-tool")
     if(CMAKE_HOST_WIN32)
@@ -142,7 +265,8 @@ elseif(CHECK STREQUAL "killed")
     # However it is killed, the final name holds nothing or the whole package, if no process
     # ever writes there: the package comes to it whole, by a rename of a finished copy.
     require_program(STRACE strace strace)
-    set(final "\"${scratch}/out/${name}\"")
+    # As a regular expression, which the folder's path may hold characters of.
+    string(REGEX REPLACE "([][.*+?^$()|\\])" "\\\\\\1" final "\"${scratch}/out/${name}\"")
     set(trace "${scratch}/trace")
     make_package(status output "${STRACE}" -f -qq -o "${trace}"
         -e trace=open,openat,creat,truncate,rename,renameat,renameat2,link,linkat)

@@ -290,11 +290,13 @@ elseif(CHECK MATCHES "^(worktree|submodule|read-only|changed)$")
             submodule add -q "${repository}" sub)
         set(build "${checkout}/build/dist")
     elseif(CHECK STREQUAL "changed")
-        # A file added, which the tarball leaves out and CPack's source
-        # package holds.
+        # A file added, one changed and one deleted, which the tarball leaves
+        # out and CPack's source package holds as the folder has them.
         set(checkout "${scratch}/changed")
         git(clone -q "${repository}" "${checkout}")
         file(WRITE "${checkout}/a new file" "")
+        file(APPEND "${checkout}/README.md" "A change\n")
+        file(REMOVE "${checkout}/HACKING.md")
         file(MAKE_DIRECTORY "${scratch}/elsewhere")
         file(CREATE_LINK "${scratch}/elsewhere" "${checkout}/build" SYMBOLIC)
         set(build "${checkout}/build/dist")
