@@ -12,12 +12,8 @@ plain ASCII: VAN ferfi (there is a man) or NINCS ferfi (there is none). The
 list is built into the program, which reads no input of any kind.")
 set(CPACK_STRIP_FILES ON)
 
-find_program(DPKG_COMMAND dpkg)
-find_program(DPKG_SHLIBDEPS_COMMAND dpkg-shlibdeps)
-set(CPACK_SZEMELYI_SZAMOK_DEB_TOOLS OFF)
-if(DPKG_COMMAND AND DPKG_SHLIBDEPS_COMMAND)
-    set(CPACK_SZEMELYI_SZAMOK_DEB_TOOLS ON)
-endif()
+# dpkg-shlibdeps comes with dpkg-dev, which needs dpkg.
+find_program(CPACK_SZEMELYI_SZAMOK_DEB_TOOLS dpkg-shlibdeps)
 set(CPACK_GENERATOR TGZ)
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
@@ -28,8 +24,11 @@ elseif(NOT APPLE)
         "(Debian/Ubuntu: apt-get install dpkg-dev)")
 endif()
 
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Szemelyi szamok packagers <packagers@example.org>"
-    CACHE STRING "The Debian package's Maintainer field: a name and <address>")
+# The Maintainer and the Packager are the builder's to set; their cache entries hold only what
+# the builder gave, so that a check tells it from the project's own, this contact, which CPack
+# takes for an empty Maintainer.
+set(CPACK_PACKAGE_CONTACT "Szemelyi szamok packagers <packagers@example.org>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "" CACHE STRING "The .deb's Maintainer: Name <address>")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -39,56 +38,44 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # and not relocatable, as that family's guidelines ask. It leaves the folders
 # of the filesystem package to that package, and takes the changelog's newest
 # entry as its %changelog.
-find_program(RPMBUILD_COMMAND rpmbuild)
-set(CPACK_SZEMELYI_SZAMOK_RPM_TOOLS "${RPMBUILD_COMMAND}")
-set(SZEMELYI_SZAMOK_RPM_PACKAGER "${CPACK_DEBIAN_PACKAGE_MAINTAINER}" CACHE STRING
-    "The RPM package's Packager field: a name and <address>")
+find_program(CPACK_SZEMELYI_SZAMOK_RPM_TOOLS rpmbuild)
+set(SZEMELYI_SZAMOK_RPM_PACKAGER "" CACHE STRING "The .rpm's Packager: Name <address>")
+if(NOT SZEMELYI_SZAMOK_RPM_PACKAGER)
+    set(SZEMELYI_SZAMOK_RPM_PACKAGER "${CPACK_PACKAGE_CONTACT}")
+endif()
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_RELEASE 1)
 # RPM's summaries begin with a capital.
 string(SUBSTRING "${PROJECT_DESCRIPTION}" 0 1 initial)
 string(TOUPPER "${initial}" initial)
-string(REGEX REPLACE "^." "${initial}" CPACK_RPM_PACKAGE_SUMMARY "${PROJECT_DESCRIPTION}")
+string(SUBSTRING "${PROJECT_DESCRIPTION}" 1 -1 rest)
+set(CPACK_RPM_PACKAGE_SUMMARY "${initial}${rest}")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RPM_PACKAGE_GROUP "Applications/Productivity")
 set(CPACK_RPM_PACKAGE_VENDOR "Szemelyi szamok developers")
-# No licence has been chosen yet.
-set(CPACK_RPM_PACKAGE_LICENSE "unknown")
 set(CPACK_PACKAGE_RELOCATABLE OFF)
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/share/man /usr/share/man/man1 /usr/share/man/hu /usr/share/man/hu/man1)
-# rpmbuild stamps the package with the release's time and a fixed build host
-# (cmake/scripts/cpack-config.cmake gives the files that time). It
-# leaves the files as the install made them, the same as in the Debian
-# package: its own steps after the install would strip and compress again,
-# giving the files they rewrite the time of the build, and the links under
-# /usr/lib/.build-id that it would add pair the program with a debuginfo
-# package, which there is not.
+# rpmbuild stamps the package with the release's time (SOURCE_DATE_EPOCH, which
+# cmake/scripts/cpack-config.cmake sets) and a fixed build host, and clamps the files' times
+# to it. The links under /usr/lib/.build-id that it would add pair the program with a
+# debuginfo package, which there is not.
 set(CPACK_RPM_SPEC_MORE_DEFINE
 "%define packager ${SZEMELYI_SZAMOK_RPM_PACKAGER}
 %define _buildhost reproducible
-%define source_date_epoch_from_changelog 1
 %define use_source_date_epoch_as_buildtime 1
 %define clamp_mtime_to_source_date_epoch 1
-%define _build_id_links none
-%define debug_package %{nil}
-%define __spec_install_post %{nil}")
+%define _build_id_links none")
 
-# The newest changelog entry as RPM writes it: "* Tue Jan 05 2027 Name
-# <address> - version-release", then each item as "- text", the lines that
-# continue it indented by two spaces. A % would start a macro.
-# release.cmake has read and checked the entry.
-set(rpm_changelog
-    "* ${release_DAY} ${release_AUTHOR} - ${PROJECT_VERSION}-${CPACK_RPM_PACKAGE_RELEASE}\n")
-string(REGEX REPLACE "^[ \t]*\n" "" items "${release_ITEMS}")
-string(REGEX REPLACE "\n([ \t]*\n)+" "\n" items "\n${items}")
-string(REGEX REPLACE "\n  \\* " "\n- " items "${items}")
-string(REGEX REPLACE "\n    " "\n  " items "${items}")
-string(REGEX REPLACE "^\n" "" items "${items}")
-string(APPEND rpm_changelog "${items}")
-string(REPLACE "%" "%%" rpm_changelog "${rpm_changelog}")
+# The newest changelog entry as RPM writes it: "* Tue Jan 05 2027 Name <address> -
+# version-release", then each item as "- text", the lines that continue it indented by two
+# spaces. release.cmake has read and checked the entry.
+string(STRIP "${release_ITEMS}" items)
+string(REPLACE "\n  * " "\n- " items "\n  ${items}")
+string(REPLACE "\n    " "\n  " items "${items}")
+set(heading "* ${release_DAY} ${release_AUTHOR} - ${PROJECT_VERSION}-${CPACK_RPM_PACKAGE_RELEASE}")
 set(CPACK_RPM_CHANGELOG_FILE "${PROJECT_BINARY_DIR}/rpm-changelog")
-file(WRITE "${CPACK_RPM_CHANGELOG_FILE}" "${rpm_changelog}")
+file(WRITE "${CPACK_RPM_CHANGELOG_FILE}" "${heading}${items}\n")
 
 # The source package that CPack offers (make package_source) takes the source folder less
 # git's own and what .gitignore names, written here again as CPack's patterns; the dist target

@@ -198,3 +198,26 @@ function(check_bytes unpacked expected)
             "holds:\n  ${differing}")
     endif()
 endfunction()
+
+# expected_file(VARIABLE FILE [NAME VALUE]...): the text of FILE, an expected file beside its
+# check, less the comment lines at its top, with each @NAME@ in it replaced by VALUE.
+function(expected_file variable file)
+    file(READ "${file}" text)
+    string(REGEX REPLACE "^(#[^\n]*\n)+" "" text "${text}")
+    set(pairs ${ARGN})
+    while(pairs)
+        list(POP_FRONT pairs name value)
+        string(REPLACE "@${name}@" "${value}" text "${text}")
+    endwhile()
+    set(${variable} "${text}" PARENT_SCOPE)
+endfunction()
+
+# changelog_version(VARIABLE CHANGELOG): the version that the first line of the Debian-format
+# CHANGELOG gives, as a person wrote it.
+function(changelog_version variable changelog)
+    file(STRINGS "${changelog}" heading LIMIT_COUNT 1)
+    if(NOT heading MATCHES "^[a-z0-9][a-z0-9+.-]* \\(([^()]+)\\) ")
+        message(FATAL_ERROR "${changelog}: the first line names no version: ${heading}")
+    endif()
+    set(${variable} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()

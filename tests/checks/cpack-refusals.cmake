@@ -8,7 +8,8 @@
 #   non-ascii-folder   a folder whose path has letters outside ASCII, in the C locale
 #   changed-tree       a source tree that differs from its MANIFEST or from the commit that holds
 #                      it, of which git cannot tell, or without git: the job's package otherwise
-#   failing-tool       a tool that finishes the package fails, loudly or quietly
+#   failing-tool       a tool that makes or finishes the package fails, loudly or quietly; an
+#                      earlier run's package under the final name stays
 #   no-normalizer      a zip without strip-nondeterminism
 #   full-tmpdir        a TMPDIR on a full file system: the same bytes as the job's
 #   two-at-once        two cpacks at once in one folder: one waits, and the package is whole
@@ -224,19 +225,38 @@ elseif(CHECK STREQUAL "failing-tool")
     # The tool that finishes each kind of package, and how it may fail: with a status, with a
     # status of 0 and an error on standard error (as strip-nondeterminism does with a full
     # TMPDIR), and, where what it made is read back, doing nothing at all (in a time zone in
-    # which CPack's own times are not the release's).
+    # which CPack's own times are not the release's). rpmbuild, which makes the RPM package,
+    # tells CPack its version first, and CPack sees that it made no package.
     set(tool_DEB dpkg-deb)
     set(tool_ZIP strip-nondeterminism)
-    set(tool_RPM rpm2cpio)
+    set(tool_RPM rpmbuild)
+    set(says "${tool_${GENERATOR}}[^;]* (failed|left)")
+    set(script "")
+    if(GENERATOR STREQUAL "RPM")
+        set(says "RPM package was not generated")
+        find_program(RPMBUILD rpmbuild REQUIRED)
+        set(script "case $1 in --version) exec '${RPMBUILD}' --version ;; esac\n")
+    endif()
     set(failures "exit 1" "echo 'No space left on device' >&2")
     if(GENERATOR STREQUAL "ZIP")
         list(APPEND failures "exit 0")
     endif()
     foreach(failure IN LISTS failures)
-        fake_tool(${tool_${GENERATOR}} "${failure}")
-        cpack_refuses("${tool_${GENERATOR}}[^;]* (failed|left)"
-            "PATH=${scratch}/bin:$ENV{PATH}" TZ=Pacific/Kiritimati)
+        fake_tool(${tool_${GENERATOR}} "${script}${failure}")
+        cpack_refuses("${says}" "PATH=${scratch}/bin:$ENV{PATH}" TZ=Pacific/Kiritimati)
     endforeach()
+    # A run that fails removes only what it made: an earlier run's package under the final
+    # name stays as it was.
+    file(MAKE_DIRECTORY "${scratch}/earlier")
+    file(COPY_FILE "${PACKAGE}" "${scratch}/earlier/${name}")
+    execute_process(
+        COMMAND "${CMAKE_COMMAND}" -E env "PATH=${scratch}/bin:$ENV{PATH}" TZ=Pacific/Kiritimati
+                "${CPACK}" -G ${GENERATOR} --config "${CONFIG}" -B "${scratch}/earlier"
+        OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
+    if(status EQUAL 0)
+        message(FATAL_ERROR "cpack -G ${GENERATOR} succeeded with a failing tool: ${output}")
+    endif()
+    run(COMMAND "${CMAKE_COMMAND}" -E compare_files "${scratch}/earlier/${name}" "${PACKAGE}")
 
 elseif(CHECK STREQUAL "no-normalizer")
     # find_program searches again for a -NOTFOUND, and keeps OFF.

@@ -7,9 +7,9 @@
 #   bytes      each file is the bytes that the build (BUILD, CONFIG) installs
 #              with --strip, at the release's time RELEASE_TIME
 #   maintainer a build configured with README's Maintainer gives it the package
-#   control    the control fields: VERSION, ARCHITECTURE, MAINTAINER,
-#              SUMMARY, dependencies found by dpkg-shlibdeps, and the
-#              Installed-Size that dpkg-gencontrol would give
+#   control    the control file is EXPECTED (deb.control), with the version of
+#              CHANGELOG's first line, and the Maintainer MAINTAINER where the
+#              builder configured one (the cache entry, empty by default)
 #   md5sums    md5sums lists every file with its right sum, and no other
 #   runs       the packaged program writes exactly the heading and verdict
 #   hardening-check
@@ -60,8 +60,11 @@ elseif(CHECK STREQUAL "maintainer")
     endif()
 
 elseif(CHECK STREQUAL "control")
-    unpacked(directory)
-    capture(control COMMAND "${DPKG_DEB}" --field "${PACKAGE}")
+    capture(control COMMAND "${DPKG_DEB}" --info "${PACKAGE}" control)
+    require_program(DPKG dpkg dpkg)
+    capture(architecture COMMAND "${DPKG}" --print-architecture)
+    string(STRIP "${architecture}" architecture)
+    changelog_version(version "${CHANGELOG}")
     # What the installed files take, counted as dpkg-gencontrol counts it,
     # from the package's own list of its members: each file in KiB rounded
     # up, and a KiB for every other member, the top folder "./" included.
@@ -78,28 +81,20 @@ elseif(CHECK STREQUAL "control")
             math(EXPR installed_size "${installed_size} + 1")
         endif()
     endforeach()
-    foreach(field IN ITEMS
-            "Package: szemelyi-szamok"
-            "Version: ${VERSION}"
-            "Architecture: ${ARCHITECTURE}"
-            "Maintainer: ${MAINTAINER}"
-            "Section: utils"
-            "Priority: optional"
-            "Installed-Size: ${installed_size}"
-            "Description: ${SUMMARY}")
-        string(FIND "${control}" "\n${field}\n" at)
-        if(at EQUAL -1)
-            string(FIND "${control}" "${field}\n" at)
-            if(NOT at EQUAL 0)
-                message(FATAL_ERROR "the control file has no line \"${field}\":\n${control}")
-            endif()
-        endif()
-    endforeach()
-    # The C and C++ runtimes, as dpkg-shlibdeps finds them.
-    if(NOT control MATCHES "\nDepends: [^\n]*libc6 \\(>= [0-9.]+\\)[^\n]*libstdc\\+\\+6 \\(>= ")
-        message(FATAL_ERROR "the control file names no versioned libc6 and libstdc++6:\n${control}")
+    expected_file(expected "${EXPECTED}" ARCHITECTURE "${architecture}" VERSION "${version}"
+        INSTALLED_SIZE "${installed_size}")
+    # The builder's Maintainer, where the configure was given one, takes the project's place.
+    if(NOT MAINTAINER STREQUAL "")
+        string(REGEX REPLACE "\nMaintainer: [^\n]*" "\nMaintainer: ${MAINTAINER}" expected
+            "${expected}")
     endif()
-    message(STATUS "the control fields are right")
+    # The C and C++ runtimes' versions that dpkg-shlibdeps finds change with the toolchain.
+    string(REGEX REPLACE "\\(>= [0-9][0-9.]*\\)" "(>= @FOUND@)" shown "${control}")
+    if(NOT shown STREQUAL expected)
+        message(FATAL_ERROR "the control file is\n${control}\nnot, as ${EXPECTED} has it,\n"
+            "${expected}")
+    endif()
+    message(STATUS "the control file is right")
 
 elseif(CHECK STREQUAL "md5sums")
     unpacked(directory)

@@ -1,7 +1,8 @@
 # The checks of the RPM package -DPACKAGE, chosen by -DCHECK:
-#   fields:    its name, version, release and architecture, also in its file
-#              name, and the fields that the build gives it (-DCPACK_CONFIG,
-#              the build's CPackConfig.cmake, and the packager -DPACKAGER).
+#   fields:    its header's fields are those of -DEXPECTED (rpm.fields), with the
+#              version and time of -DCHANGELOG, and the Packager -DPACKAGER where
+#              the builder configured one (the cache entry, empty by default);
+#              its file name is its header's name, version, release and architecture.
 #   files:     its files and the package's own folder, their modes and owners,
 #              are those that -DLISTING (rpm.files) lists.
 #   bytes:     each file is the bytes that the build (-DBUILD, -DCONFIG) installs
@@ -43,30 +44,47 @@ function(install_package root)
 endfunction()
 
 if(CHECK STREQUAL "fields")
-    include("${CPACK_CONFIG}")
+    # rpmbuild names the file after the header.
     get_filename_component(file_name "${PACKAGE}" NAME)
-    set(expected
-        "file name" "${file_name}"
-        summary "${CPACK_RPM_PACKAGE_SUMMARY}"
-        description "${CPACK_RPM_PACKAGE_DESCRIPTION}"
-        group "${CPACK_RPM_PACKAGE_GROUP}"
-        vendor "${CPACK_RPM_PACKAGE_VENDOR}"
-        packager "${PACKAGER}"
-        licence "${CPACK_RPM_PACKAGE_LICENSE}"
-        "home page" "(none)"
-        "relocation prefixes" "(none)"
-        "build host" reproducible
-        "build time" "${CPACK_SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH}")
-    set(tags
-        "%{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}.rpm" %{SUMMARY} %{DESCRIPTION} %{GROUP}
-        %{VENDOR} %{PACKAGER} %{LICENSE} %{URL} %{PREFIXES} %{BUILDHOST} %{BUILDTIME})
+    query(header_name "%{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}.rpm")
+    if(NOT header_name STREQUAL file_name)
+        message(SEND_ERROR "The package ${file_name} is named ${header_name} in its header")
+    endif()
+    # The release: the changelog's version, and its newest entry's date as the time, or the
+    # builder's SOURCE_DATE_EPOCH, when the tests run or when the build was configured.
+    changelog_version(version "${CHANGELOG}")
+    file(STRINGS "${CHANGELOG}" trailer REGEX "^ -- " LIMIT_COUNT 1)
+    if(NOT trailer MATCHES "^ -- [^<>]*<[^<>]*>  (.+)$")
+        message(FATAL_ERROR "${CHANGELOG}: no trailer with a date in the newest entry")
+    endif()
+    capture(time COMMAND date -u -d "${CMAKE_MATCH_1}" +%s)
+    string(STRIP "${time}" time)
+    if(DEFINED ENV{SOURCE_DATE_EPOCH})
+        set(time "$ENV{SOURCE_DATE_EPOCH}")
+    elseif(NOT BUILDERS_EPOCH STREQUAL "")
+        set(time "${BUILDERS_EPOCH}")
+    endif()
+    capture(architecture COMMAND uname -m)
+    string(STRIP "${architecture}" architecture)
+    expected_file(expected "${EXPECTED}" ARCHITECTURE "${architecture}" VERSION "${version}"
+        RELEASE_TIME "${time}")
+    # The tags are those that begin a line of EXPECTED, the values what follows them there.
+    string(REGEX MATCHALL "(^|\n)[A-Z]+: " tags "${expected}")
+    set(format "")
     foreach(tag IN LISTS tags)
-        list(POP_FRONT expected field value)
-        query(shown "${tag}")
-        if(NOT shown STREQUAL value)
-            message(SEND_ERROR "The package's ${field} (${tag}) is\n  ${shown}\nnot\n  ${value}")
-        endif()
+        string(REGEX REPLACE "[^A-Z]" "" tag "${tag}")
+        string(APPEND format "${tag}: %{${tag}}\n")
     endforeach()
+    query(shown "${format}")
+    # The builder's Packager, where the configure was given one, takes the project's place.
+    if(NOT PACKAGER STREQUAL "")
+        string(REGEX REPLACE "\nPACKAGER: [^\n]*" "\nPACKAGER: ${PACKAGER}" expected
+            "${expected}")
+    endif()
+    if(NOT shown STREQUAL expected)
+        message(FATAL_ERROR "rpm -qp --qf shows the header\n${shown}\nnot, as ${EXPECTED} has "
+            "it,\n${expected}")
+    endif()
 
 elseif(CHECK STREQUAL "files")
     query(files "[%{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILENAMES}\n]")

@@ -1,7 +1,7 @@
 # Checks of a build on a machine without Debian's tools and gzip, where plain cpack makes a
 # .tar.gz of the install tree: the build is made in a scratch folder, from SOURCE_DIR, with
-# DPKG_COMMAND, DPKG_SHLIBDEPS_COMMAND and GZIP_COMMAND set to OFF (find_program keeps OFF,
-# where it would search again for a -NOTFOUND).
+# CPACK_SZEMELYI_SZAMOK_DEB_TOOLS (dpkg-shlibdeps) and GZIP_COMMAND set to OFF (find_program
+# keeps OFF, where it would search again for a -NOTFOUND).
 #   cmake -DCHECK=... -DSOURCE_DIR=... -DBUILD=SCRATCH [settings] -P tgz.cmake
 #   build      configures, builds and packs it (the others' fixture)
 #   configure  the configure said that it makes no .deb and compresses nothing
@@ -14,8 +14,8 @@ set(package "${BUILD}/${FOLDER}.tar.gz")
 if(CHECK STREQUAL "build")
     file(REMOVE_RECURSE "${BUILD}")
     execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${BUILD}"
-                            -DBUILD_TESTING=OFF -DDPKG_COMMAND=OFF
-                            -DDPKG_SHLIBDEPS_COMMAND=OFF -DGZIP_COMMAND=OFF
+                            -DBUILD_TESTING=OFF -DCPACK_SZEMELYI_SZAMOK_DEB_TOOLS=OFF
+                            -DGZIP_COMMAND=OFF
         OUTPUT_FILE "${BUILD}.configure" RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "the configure failed (${BUILD}.configure)")
