@@ -53,12 +53,16 @@ add_library(program_under_test OBJECT "${PROJECT_SOURCE_DIR}/main.cpp")
 target_compile_definitions(program_under_test PRIVATE main=program_main)
 target_link_libraries(program_under_test PRIVATE szemelyi_szamok_options)
 
-# Test discovery runs each test program once at build time; under Wine the
-# first start also makes the prefix, which takes longer than the default 5 s.
+# Test discovery runs each test program once, when ctest first starts after
+# it was linked: discovery in the link's own rule would be lost for good when
+# a build is cut off after the link, as make never runs that rule again. Under
+# Wine the first start also makes the prefix, which takes longer than the
+# default 5 s. The tests are the program's, which its jobs' test presets name.
+set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES LABELS program)
 add_executable(operations_test operations_test.cpp)
 target_link_libraries(operations_test
     PRIVATE program_under_test szemelyi_szamok_options GTest::gtest_main)
-gtest_discover_tests(operations_test DISCOVERY_TIMEOUT 120)
+gtest_discover_tests(operations_test ${discovery})
 
 # The end-to-end test starts the built program from the folder it is built in,
 # which a multi-config generator names after the configuration.
@@ -68,4 +72,4 @@ target_compile_definitions(program_test
 target_link_libraries(program_test PRIVATE szemelyi_szamok_options GTest::gtest_main)
 add_dependencies(program_test szemelyi_szamok)
 gtest_discover_tests(program_test
-    WORKING_DIRECTORY "$<TARGET_FILE_DIR:szemelyi_szamok>" DISCOVERY_TIMEOUT 120)
+    WORKING_DIRECTORY "$<TARGET_FILE_DIR:szemelyi_szamok>" ${discovery})

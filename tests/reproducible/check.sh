@@ -6,7 +6,7 @@
 #   first        builds them, and fails unless every kind of artefact is there
 #   second       builds them again, changed in every way that this machine allows
 #   variations   reads each change back from inside the two builds: one that did not take
-#                effect fails; what could not be made here is named, and is no failure
+#                effect fails; what could not be made here is named, and skips the test
 #   bytes        the two builds made the same files, byte for byte (diffoscope shows a difference)
 #   glob-folder  under a folder "rel[1]", cpack refuses every package, and the tarball is the
 #                same as the first build's
@@ -20,8 +20,9 @@
 # home folder, one CPU, the kernel's version (setarch --uname-2.6), address space randomization
 # (which the first build runs without), the order in which folders list (disorderfs) and, in
 # namespaces of its own, the host name, the file system (a tmpfs) and the user: nobody when
-# run as root, and otherwise the root of a user namespace. A change left out because its tool
-# is missing fails under SZEMELYI_SZAMOK_NO_SKIP.
+# run as root, and otherwise the root of a user namespace. A change left out, for a missing
+# tool or for what this machine or user cannot do, skips the variations test, which
+# SZEMELYI_SZAMOK_NO_SKIP makes a failure.
 #
 # Debian 12's reprotest, tried here on the same four presets' builds with its null server,
 # does the two builds, but reads none of its variations back, so that one that does not take
@@ -69,12 +70,16 @@ package_jobs() {
     LC_ALL=C cmake --list-presets=package | sed -n 's/^  "\([^"]*\)".*/\1/p'
 }
 
-# job_presets JOB: sets preset to the configure and build preset that the package preset JOB
-# packs, and settings to what it is configured with here. The zip is the windows job's, whose
-# tests of the program under Wine are that job's own.
+# job_presets JOB: sets settings to what the configure preset JOB, which the package preset of
+# that name packs, is configured with here, and checks to the test preset of its product's
+# checks. The zip is the windows job's, whose tests of the program under Wine are that job's own.
 job_presets() {
-    preset=$1 settings=()
-    [ "$1" != zip ] || preset=windows settings=(-DSZEMELYI_SZAMOK_TESTS=ZIP)
+    settings=()
+    checks=$1
+    if [ "$1" = windows ]; then
+        settings=(-DSZEMELYI_SZAMOK_TESTS=ZIP)
+        checks=windows-zip
+    fi
 }
 
 # conditions: what a build runs under, read from inside it, one "name: value" line each.
@@ -122,9 +127,9 @@ build() {
     conditions >"$out/conditions"
     jobs=$(package_jobs)
     for job in $jobs dist; do
-        local preset settings
+        local settings checks
         job_presets "$job"
-        folder=build/$preset
+        folder=build/$job
         if [[ $job = rpm && $PWD = *" "* ]]; then
             folder=$RPM_FOLDER
             cmake --preset rpm -B "$folder"
@@ -132,11 +137,11 @@ build() {
             # In the locale that the package presets give cpack.
             (cd "$folder" && LC_ALL=C.UTF-8 cpack -G RPM -C Release)
         else
-            cmake --preset "$preset" "${settings[@]}"
-            cmake --build --preset "$preset"
+            cmake --preset "$job" "${settings[@]}"
+            cmake --build --preset "$job"
             [ "$job" = dist ] || cpack --preset "$job"
         fi
-        [ -z "$holds" ] || ctest --preset "$preset" -R 'ThoseOfItsListing$|^Dist\.HoldsExactly'
+        [ -z "$holds" ] || ctest --preset "$checks" -R 'ThoseOfItsListing$|^Dist\.HoldsExactly'
         find "$folder" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.rpm' -o -name '*.zip' \
             -o -name '*.tar.gz' \) -exec cp -t "$out/artefacts" {} +
     done
@@ -345,17 +350,13 @@ variations)
             echo "varied: $name: ${before#*: } -> ${after#*: }"
         fi
     done <"$second/planned"
+    left_out=""
     while read -r line; do
         echo "not made: $line"
-    done <"$second/not-made"
-    while read -r line; do
-        echo "not made: $line"
-        if [ -n "${SZEMELYI_SZAMOK_NO_SKIP:-}" ]; then
-            echo "SZEMELYI_SZAMOK_NO_SKIP forbids leaving out ${line%%:*}" >&2
-            status=1
-        fi
-    done <"$second/missing"
-    exit $status
+        left_out+="; ${line%%:*}"
+    done < <(cat "$second/not-made" "$second/missing")
+    [ "$status" = 0 ] || exit "$status"
+    [ -z "$left_out" ] || skip "the second build left out ${left_out#; }"
     ;;
 bytes)
     status=0
@@ -387,7 +388,7 @@ glob-folder)
     # cpack refuses before it installs, so the packages' presets need no build.
     for job in $jobs; do
         job_presets "$job"
-        cmake --preset "$preset" "${settings[@]}"
+        cmake --preset "$job" "${settings[@]}"
         if cpack --preset "$job" >"$rel/$job.log" 2>&1; then
             cat "$rel/$job.log"
             fail "cpack made the $job package under $rel"
@@ -397,7 +398,7 @@ glob-folder)
             cat "$rel/$job.log"
             fail "cpack refused the $job package under $rel, but not for the glob characters"
         fi
-        left=$(find "build/$preset" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.rpm' \
+        left=$(find "build/$job" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.rpm' \
             -o -name '*.zip' \))
         [ -z "$left" ] || fail "under $rel, cpack left $left"
         echo "refused under rel[1]: the $job package, for the glob characters, and none is left"
