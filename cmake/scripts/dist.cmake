@@ -62,10 +62,13 @@ foreach(role IN ITEMS AUTHOR COMMITTER)
 endforeach()
 git(commit -c i18n.commitEncoding=UTF-8 commit-tree --no-gpg-sign -m "${NAME}" "HEAD^{tree}")
 
-# MANIFEST sums the files as git archive writes them, unpacked here; ls-tree
-# lists them in the order of their paths' bytes.
-git(unused archive --format=tar "--output=${OBJECTS}/tree.tar" ${commit})
-file(ARCHIVE_EXTRACT INPUT "${OBJECTS}/tree.tar" DESTINATION "${OBJECTS}/tree")
+# MANIFEST sums the files as git archive writes them, unpacked here by tar:
+# CMake 3.25's file(ARCHIVE_EXTRACT) unpacks nothing into a folder whose path
+# is outside ASCII, in the C locale. ls-tree lists them in the order of their
+# paths' bytes.
+file(MAKE_DIRECTORY "${OBJECTS}/tree")
+execute_process(COMMAND "${GIT}" -C "${SOURCE}" archive --format=tar ${commit} COMMAND tar -xf -
+    WORKING_DIRECTORY "${OBJECTS}/tree" COMMAND_ERROR_IS_FATAL ANY)
 git(paths -c core.quotePath=false ls-tree -r --name-only ${commit})
 string(REPLACE "\n" ";" paths "${paths}")
 execute_process(COMMAND sha256sum -- ${paths} WORKING_DIRECTORY "${OBJECTS}/tree"
