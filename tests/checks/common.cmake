@@ -221,3 +221,14 @@ function(changelog_version variable changelog)
     endif()
     set(${variable} "${CMAKE_MATCH_1}" PARENT_SCOPE)
 endfunction()
+
+# The checks' registration names what the jobs make as README names it, with @VERSION@ for the
+# version of the changelog's first line (-DCHANGELOG), never as the build names it.
+if(DEFINED CHANGELOG)
+    changelog_version(changelog_version_written "${CHANGELOG}")
+    foreach(setting IN ITEMS PACKAGE FOLDER TARBALL NAME VERSION)
+        if(DEFINED ${setting})
+            string(REPLACE "@VERSION@" "${changelog_version_written}" ${setting} "${${setting}}")
+        endif()
+    endforeach()
+endif()
