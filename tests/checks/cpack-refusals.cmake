@@ -106,8 +106,9 @@ elseif(CHECK STREQUAL "changed-tree")
     if(TOOLCHAIN)
         set(toolchain "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}")
     endif()
+    # Built as the job builds, whatever CMAKE_BUILD_TYPE the environment has.
     run(COMMAND "${CMAKE_COMMAND}" -S "${tree}" -B "${tree}/build" -DBUILD_TESTING=OFF ${toolchain}
-        OUTPUT_QUIET)
+        -DCMAKE_BUILD_TYPE=Release OUTPUT_QUIET)
     set(CONFIG "${tree}/build/CPackConfig.cmake")
     function(packs_the_jobs_package)
         make_package(status output)
