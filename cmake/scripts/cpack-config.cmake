@@ -4,13 +4,14 @@
 cmake_policy(VERSION 3.25...4.3)
 include("${CMAKE_CURRENT_LIST_DIR}/../modules/release.cmake")
 
-# Two cpacks at once in one folder would build, stage and pack over each other: the second waits
-# for the first, which holds the lock until it ends. cpack reads this file once per generator, in
-# the one process, which holds the lock already.
-file(LOCK "${CPACK_PACKAGE_DIRECTORY}/cpack.lock" GUARD PROCESS TIMEOUT 0 RESULT_VARIABLE locked)
+# Two cpacks at once of one build folder would build, stage and pack over each other: the second
+# waits for the first, which holds the lock until it ends. cpack reads this file once per
+# generator, in the one process, which holds the lock already.
+set(lock "${CPACK_SZEMELYI_SZAMOK_BUILD_DIR}/cpack.lock")
+file(LOCK "${lock}" GUARD PROCESS TIMEOUT 0 RESULT_VARIABLE locked)
 if(locked STREQUAL "Timeout reached")
-    message(STATUS "Another cpack is packing in ${CPACK_PACKAGE_DIRECTORY}: waiting for it")
-    file(LOCK "${CPACK_PACKAGE_DIRECTORY}/cpack.lock" GUARD PROCESS)
+    message(STATUS "Another cpack is packing ${CPACK_SZEMELYI_SZAMOK_BUILD_DIR}: waiting for it")
+    file(LOCK "${lock}" GUARD PROCESS)
 endif()
 
 # Every time stamp in a package, and the one that strip writes into a Windows .exe, is
@@ -76,11 +77,15 @@ if(EXISTS "${source}/MANIFEST")
         OUTPUT_VARIABLE changed ERROR_VARIABLE changed RESULT_VARIABLE status)
 else()
     set(against "its commit (commit or stash these changes first)")
+    if(NOT CPACK_SZEMELYI_SZAMOK_GIT)
+        message(FATAL_ERROR "git, which tells whether ${source} is its commit, is not installed "
+            "(Debian/Ubuntu: apt-get install git); a release tarball's MANIFEST needs none.")
+    endif()
     execute_process(COMMAND "${CPACK_SZEMELYI_SZAMOK_GIT}" ls-files --error-unmatch -- .
         WORKING_DIRECTORY "${source}" OUTPUT_QUIET ERROR_VARIABLE error RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
-        message(FATAL_ERROR "git (${status}) cannot tell whether ${source} is its commit: a "
-            "package needs git (Debian/Ubuntu: apt-get install git) or a MANIFEST:\n${error}")
+        message(FATAL_ERROR "git (${status}) cannot tell whether ${source} is a commit's files, "
+            "nor is there a release tarball's MANIFEST; git says:\n${error}")
     endif()
     execute_process(COMMAND "${CPACK_SZEMELYI_SZAMOK_GIT}" --no-optional-locks status --porcelain
         -uno -- . WORKING_DIRECTORY "${source}" OUTPUT_VARIABLE changed ERROR_VARIABLE changed)

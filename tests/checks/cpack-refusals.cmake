@@ -106,9 +106,12 @@ elseif(CHECK STREQUAL "changed-tree")
     if(TOOLCHAIN)
         set(toolchain "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}")
     endif()
-    # Built as the job builds, whatever CMAKE_BUILD_TYPE the environment has.
-    run(COMMAND "${CMAKE_COMMAND}" -S "${tree}" -B "${tree}/build" -DBUILD_TESTING=OFF ${toolchain}
-        -DCMAKE_BUILD_TYPE=Release OUTPUT_QUIET)
+    # Built as the job builds, whatever CMAKE_BUILD_TYPE the environment has, with what its
+    # builder set: the Maintainer, the Packager and the release's time.
+    run(COMMAND "${CMAKE_COMMAND}" -E env "SOURCE_DATE_EPOCH=${RELEASE_TIME}"
+        "${CMAKE_COMMAND}" -S "${tree}" -B "${tree}/build" -DBUILD_TESTING=OFF ${toolchain}
+        -DCMAKE_BUILD_TYPE=Release "-DCPACK_DEBIAN_PACKAGE_MAINTAINER=${MAINTAINER}"
+        "-DSZEMELYI_SZAMOK_RPM_PACKAGER=${PACKAGER}" OUTPUT_QUIET)
     set(CONFIG "${tree}/build/CPackConfig.cmake")
     function(packs_the_jobs_package)
         make_package(status output)
@@ -135,8 +138,8 @@ tarball again\\), whose version [^ ]+ the package would carry: ")
     # Without it, the tree is no commit's, though it lies in a git checkout.
     file(REMOVE "${tree}/MANIFEST")
     run(COMMAND "${GIT}" init -q "${scratch}/outer")
-    cpack_refuses("git \\(1\\) cannot tell whether .*/vendored is its commit: a package needs \
-git \\(Debian/Ubuntu: apt-get install git\\) or a MANIFEST: error: pathspec '\\.' did not match")
+    cpack_refuses("git \\(1\\) cannot tell whether .*/vendored is a commit's files, nor is \
+there a release tarball's MANIFEST; git says: error: pathspec '\\.' did not match")
     # Committed there, it is its commit, until a change.
     run(COMMAND "${GIT}" -C "${scratch}/outer" add vendored)
     run(COMMAND "${GIT}" -C "${scratch}/outer" -c user.name=Packager
@@ -148,7 +151,7 @@ version [^ ]+ the package would carry: M vendored/README\\.md CPack Error")
     run(COMMAND "${GIT}" -C "${tree}" checkout -q README.md)
     # A git that cannot tell, here one that takes the clone for another user's, or no git at all,
     # stops it too.
-    cpack_refuses("git \\(128\\) cannot tell whether .*/vendored is its commit: .*safe\\.directory"
+    cpack_refuses("git \\(128\\) cannot tell whether .*/vendored is a commit's files.*safe\\.directory"
         GIT_TEST_ASSUME_DIFFERENT_OWNER=1)
     # One that the builder's own configuration, in the home folder, tells to trust it can tell.
     file(WRITE "${scratch}/home/.gitconfig" "[safe]\n\tdirectory = *\n")
@@ -160,8 +163,8 @@ version [^ ]+ the package would carry: M vendored/README\\.md CPack Error")
     file(WRITE "${scratch}/without-git.cmake"
         "include([[${CONFIG}]])\nset(CPACK_SZEMELYI_SZAMOK_GIT GIT_EXECUTABLE-NOTFOUND)\n")
     set(CONFIG "${scratch}/without-git.cmake")
-    cpack_refuses("git \\([^)]+\\) cannot tell whether .*/vendored is its \
-commit: a package needs git \\(Debian/Ubuntu: apt-get install git\\)")
+    cpack_refuses("git, which tells whether .*/vendored is its commit, is not installed \
+\\(Debian/Ubuntu: apt-get install git\\)")
 
 elseif(CHECK STREQUAL "two-at-once")
     # Two cpacks at once in the folder of an earlier one: the second waits for the first, and
@@ -176,7 +179,7 @@ elseif(CHECK STREQUAL "two-at-once")
 second=$?
 wait $first && exit $second]] sh "${CPACK}" -G ${GENERATOR} --config "${CONFIG}" -B "${scratch}/out"
         OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
-    string(REGEX MATCHALL "Another cpack is packing in [^\n]*: waiting for it" waited "${output}")
+    string(REGEX MATCHALL "Another cpack is packing [^\n]*: waiting for it" waited "${output}")
     list(LENGTH waited waits)
     if(NOT status EQUAL 0 OR NOT waits EQUAL 1)
         message(FATAL_ERROR "two cpacks at once gave status ${status}, and ${waits} of them said "
