@@ -55,6 +55,10 @@ if(name MATCHES "\\.deb$")
     string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n+" "\nInstalled-Size: ${kib}\n"
         control "${control}")
     file(WRITE "${tree}/DEBIAN/control" "${control}")
+    # What the unpacking made takes the release's time too: dpkg-deb clamps only the times that
+    # are later, and a release may be dated after the clock.
+    run("touch" touch -d @$ENV{SOURCE_DATE_EPOCH} "${tree}" "${tree}/DEBIAN"
+        "${tree}/DEBIAN/control")
     run("dpkg-deb --build" dpkg-deb --root-owner-group -Zgzip -z9 --build "${tree}"
         "${package}")
 elseif(name MATCHES "\\.zip$")

@@ -12,6 +12,7 @@
 #                      earlier run's package under the final name stays
 #   no-normalizer      a zip without strip-nondeterminism
 #   full-tmpdir        a TMPDIR on a full file system: the same bytes as the job's
+#   future-release     a release dated after the clock: the same bytes, made a second later
 #   two-at-once        two cpacks at once in one folder: one waits, and the package is whole
 #   path-characters    a folder whose path holds a character that a tool cannot take
 #   killed             wherever cpack is killed, the final name holds the whole package or
@@ -266,6 +267,20 @@ elseif(CHECK STREQUAL "no-normalizer")
     # find_program searches again for a -NOTFOUND, and keeps OFF.
     cpack_refuses("strip-nondeterminism, which makes the zip the same whoever makes it, is not \
 installed" -DSTRIP_NONDETERMINISM_COMMAND=OFF)
+
+elseif(CHECK STREQUAL "future-release")
+    # Made twice, a second apart, at a release time after the clock's, which a tool that only
+    # clamps later times would leave to what it made now.
+    foreach(run IN ITEMS first second)
+        set(out "${scratch}/${run}")
+        make_package(status output SOURCE_DATE_EPOCH=4000000000)
+        if(NOT status EQUAL 0)
+            message(FATAL_ERROR "cpack -G ${GENERATOR} failed at a later release time: ${output}")
+        endif()
+        execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1.1)
+    endforeach()
+    run(COMMAND "${CMAKE_COMMAND}" -E compare_files "${scratch}/first/${name}"
+        "${scratch}/second/${name}")
 
 elseif(CHECK STREQUAL "full-tmpdir")
     # A file system with no room left, mounted in namespaces of cpack's own.
