@@ -58,14 +58,16 @@ set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/share/man /usr/share/man/man1 /usr/share/man/hu /usr/share/man/hu/man1)
 # rpmbuild stamps the package with the release's time (SOURCE_DATE_EPOCH, which
 # cmake/scripts/cpack-config.cmake sets) and a fixed build host, and clamps the files' times
-# to it. The links under /usr/lib/.build-id that it would add pair the program with a
-# debuginfo package, which there is not.
+# to it. Its own steps after the install would strip the program again, and give it the time
+# of the build, which a release dated after the clock keeps. The links under /usr/lib/.build-id
+# that it would add pair the program with a debuginfo package, which there is not.
 set(CPACK_RPM_SPEC_MORE_DEFINE
 "%define packager ${SZEMELYI_SZAMOK_RPM_PACKAGER}
 %define _buildhost reproducible
 %define use_source_date_epoch_as_buildtime 1
 %define clamp_mtime_to_source_date_epoch 1
-%define _build_id_links none")
+%define _build_id_links none
+%define __spec_install_post %{nil}")
 
 # The newest changelog entry as RPM writes it: "* Tue Jan 05 2027 Name <address> -
 # version-release", then each item as "- text", the lines that continue it indented by two
