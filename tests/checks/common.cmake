@@ -232,3 +232,20 @@ if(DEFINED CHANGELOG)
         endif()
     endforeach()
 endif()
+
+# check_text_from(WHAT TEXT EXPECTED): TEXT, from the line that begins the file EXPECTED on, is
+# that file's text, byte for byte; WHAT names TEXT in the message.
+function(check_text_from what text expected_file)
+    file(READ "${expected_file}" expected)
+    string(REGEX MATCH "^[^\n]*" first "${expected}")
+    string(FIND "${text}" "\n${first}\n" start)
+    if(start EQUAL -1)
+        message(FATAL_ERROR "${what} has no line \"${first}\", the first of ${expected_file}")
+    endif()
+    math(EXPR start "${start} + 1")
+    string(SUBSTRING "${text}" ${start} -1 text)
+    if(NOT text STREQUAL expected)
+        message(FATAL_ERROR "${what}, from \"${first}\" on, says\n${text}\nand "
+            "${expected_file} says it should say\n${expected}")
+    endif()
+endfunction()

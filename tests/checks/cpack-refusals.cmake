@@ -43,6 +43,18 @@ function(make_package status_variable output_variable)
     set(${output_variable} "${output}" PARENT_SCOPE)
 endfunction()
 
+# packs_the_jobs_package([SETTING...]): cpack succeeds, and makes the job's package, byte for byte.
+function(packs_the_jobs_package)
+    make_package(status output ${ARGN})
+    if(NOT DEFINED out)
+        set(out "${scratch}/out")
+    endif()
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "cpack -G ${GENERATOR} with ${ARGN} failed in ${out}: ${output}")
+    endif()
+    run(COMMAND "${CMAKE_COMMAND}" -E compare_files "${out}/${name}" "${PACKAGE}")
+endfunction()
+
 # cpack_refuses(SAYS [SETTING...]): cpack fails, says SAYS (a regular expression), and leaves
 # no package anywhere in its folder.
 function(cpack_refuses says)
@@ -114,13 +126,6 @@ elseif(CHECK STREQUAL "changed-tree")
         -DCMAKE_BUILD_TYPE=Release "-DCPACK_DEBIAN_PACKAGE_MAINTAINER=${MAINTAINER}"
         "-DSZEMELYI_SZAMOK_RPM_PACKAGER=${PACKAGER}" OUTPUT_QUIET)
     set(CONFIG "${tree}/build/CPackConfig.cmake")
-    function(packs_the_jobs_package)
-        make_package(status output)
-        if(NOT status EQUAL 0)
-            message(FATAL_ERROR "cpack -G ${GENERATOR} failed in ${tree}: ${output}")
-        endif()
-        run(COMMAND "${CMAKE_COMMAND}" -E compare_files "${scratch}/out/${name}" "${PACKAGE}")
-    endfunction()
     # The MANIFEST vouches for the tree, its build folder aside, but not for a changed, missing
     # or added file.
     packs_the_jobs_package()
@@ -215,11 +220,7 @@ elseif(CHECK STREQUAL "path-characters")
             string(REGEX REPLACE "[$()]" "\\\\\\0" pattern "${character}")
             cpack_refuses("rpmbuild cannot take the '${pattern}' in ")
         else()
-            make_package(status output)
-            if(NOT status EQUAL 0)
-                message(FATAL_ERROR "cpack -G ${GENERATOR} failed in ${out}: ${output}")
-            endif()
-            run(COMMAND "${CMAKE_COMMAND}" -E compare_files "${out}/${name}" "${PACKAGE}")
+            packs_the_jobs_package()
         endif()
     endforeach()
 
@@ -291,14 +292,10 @@ elseif(CHECK STREQUAL "full-tmpdir")
     endif()
     file(MAKE_DIRECTORY "${scratch}/full")
     # (No ';' in the script, which would split it as a list.)
-    make_package(status output "${UNSHARE}" -rm sh -c [[d=$1
+    packs_the_jobs_package("${UNSHARE}" -rm sh -c [[d=$1
 shift
 mount -t tmpfs -o size=16k tmpfs "$d" && dd if=/dev/zero of="$d/fill" bs=1k 2>/dev/null
 TMPDIR=$d exec "$@"]] sh "${scratch}/full")
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "cpack -G ${GENERATOR} failed with a full TMPDIR: ${output}")
-    endif()
-    run(COMMAND "${CMAKE_COMMAND}" -E compare_files "${scratch}/out/${name}" "${PACKAGE}")
 
 elseif(CHECK STREQUAL "killed")
     # However it is killed, the final name holds nothing or the whole package, if no process

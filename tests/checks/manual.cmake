@@ -87,20 +87,8 @@ elseif(CHECK STREQUAL "future-date")
     endforeach()
 
 elseif(CHECK STREQUAL "sections")
-    # From the expected text's first line on, byte for byte.
-    file(READ "${EXPECTED}" expected)
     file(READ "${PAGE}" text)
-    string(REGEX MATCH "^[^\n]*" first "${expected}")
-    string(FIND "${text}" "\n${first}\n" start)
-    if(start EQUAL -1)
-        message(FATAL_ERROR "${PAGE} has no line \"${first}\", the first of ${EXPECTED}")
-    endif()
-    math(EXPR start "${start} + 1")
-    string(SUBSTRING "${text}" ${start} -1 text)
-    if(NOT text STREQUAL expected)
-        message(FATAL_ERROR "${PAGE}, from \"${first}\" on, says\n${text}\nand "
-            "${EXPECTED} says it should say\n${expected}")
-    endif()
+    check_text_from("${PAGE}" "${text}" "${EXPECTED}")
 
 elseif(CHECK STREQUAL "render")
     require_program(MAN_COMMAND man man-db)

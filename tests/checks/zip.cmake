@@ -139,21 +139,10 @@ elseif(CHECK STREQUAL "readme")
             endif()
             set(above "${line}")
         endforeach()
-        # From the expected text's first line on, with LF for CR LF, byte for byte.
-        file(READ "${CMAKE_CURRENT_LIST_DIR}/zip.${readme}.sections" expected)
+        # With LF for CR LF, which the checks above have checked.
         file(READ "${directory}/${FOLDER}/${readme}" text)
         string(REPLACE "\r\n" "\n" text "${text}")
-        string(REGEX MATCH "^[^\n]*" first "${expected}")
-        string(FIND "${text}" "\n${first}\n" start)
-        if(start EQUAL -1)
-            message(FATAL_ERROR "${readme} has no line \"${first}\", as zip.${readme}.sections has")
-        endif()
-        math(EXPR start "${start} + 1")
-        string(SUBSTRING "${text}" ${start} -1 text)
-        if(NOT text STREQUAL expected)
-            message(FATAL_ERROR "${readme}, from \"${first}\" on, says\n${text}\nand "
-                "zip.${readme}.sections says it should say\n${expected}")
-        endif()
+        check_text_from("${readme}" "${text}" "${CMAKE_CURRENT_LIST_DIR}/zip.${readme}.sections")
     endforeach()
 
 else()
