@@ -12,7 +12,8 @@
 #                      earlier run's package under the final name stays
 #   no-normalizer      a zip without strip-nondeterminism
 #   full-tmpdir        a TMPDIR on a full file system: the same bytes as the job's
-#   future-release     a release dated after the clock: the same bytes, made a second later
+#   future-release     a release dated after the clock: the same bytes, made a second later,
+#                      and a warning where the manual pages show the configure's date
 #   two-at-once        two cpacks at once in one folder: one waits, and the package is whole
 #   path-characters    a folder whose path holds a character that a tool cannot take
 #   killed             wherever cpack is killed, the final name holds the whole package or
@@ -277,6 +278,15 @@ elseif(CHECK STREQUAL "future-release")
         make_package(status output SOURCE_DATE_EPOCH=4000000000)
         if(NOT status EQUAL 0)
             message(FATAL_ERROR "cpack -G ${GENERATOR} failed at a later release time: ${output}")
+        endif()
+        # The packages that hold manual pages warn that the pages show another date.
+        set(warning "SOURCE_DATE_EPOCH is of 2096-10-02, the manual page of [0-9-]+: set it")
+        string(APPEND warning " for the configure too")
+        if(GENERATOR STREQUAL "ZIP" AND output MATCHES "SOURCE_DATE_EPOCH is of"
+                OR NOT GENERATOR STREQUAL "ZIP" AND NOT output MATCHES "${warning}")
+            message(FATAL_ERROR "cpack -G ${GENERATOR} at SOURCE_DATE_EPOCH=4000000000 said "
+                "${output}; the manual pages' warning is that of a package with pages: "
+                "\"${warning}\"")
         endif()
         execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1.1)
     endforeach()

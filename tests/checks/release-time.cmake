@@ -8,7 +8,8 @@
 #   epoch          SOURCE_DATE_EPOCH, in the entry's place, and the values refused
 #   entry          the newest entry's package, version, author, day and items
 #   version        a configure that includes the module stops where project()'s
-#                  version is not the newest entry's, and goes on where it is
+#                  version is not the newest entry's, and goes on where it is; a
+#                  build after the changelog changed configures again
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
 
 scratch_directory(scratch)
@@ -226,6 +227,19 @@ include(\"${module}\")
                 "${error}, not ${expected}")
         endif()
     endforeach()
+    # A newer entry written after the configure: the build configures again, and stops.
+    write_changelog("" "szemelyi-szamok (1.2.4) unstable; urgency=medium\n\n  * Newer.\n\n -- A <a@example.org>  Wed, 06 Jan 2027 12:00:00 +0000\n")
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=SOURCE_DATE_EPOCH
+                            "${CMAKE_COMMAND}" --build "${scratch}/build"
+        OUTPUT_VARIABLE output ERROR_VARIABLE error RESULT_VARIABLE status)
+    string(REGEX REPLACE "[ \n]+" " " error "${output} ${error}")
+    set(expected "changelog:1: the newest entry is szemelyi-szamok 1.2.4, not ")
+    string(APPEND expected "szemelyi-szamok 1.2.3")
+    string(FIND "${error}" "${expected}" at)
+    if(status EQUAL 0 OR at EQUAL -1)
+        string(APPEND failures "\n  the build after a new changelog entry gave (status ${status}) "
+            "${error}, not ${expected}")
+    endif()
 else()
     message(FATAL_ERROR "CHECK is dates, rejections, epoch, entry or version, not \"${CHECK}\"")
 endif()
