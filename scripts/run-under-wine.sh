@@ -34,4 +34,6 @@ export WINEPREFIX WINEDEBUG
     fi
 ) 9>"$WINEPREFIX.lock"
 
-exec wine "$@"
+# Not exec'd: a fault that ends Wine itself reaches the caller as the status 128 + its signal's
+# number, so that a test which passes on its printed verdict is not failed by Wine's own end.
+wine "$@"

@@ -59,6 +59,14 @@ target_link_libraries(program_under_test PRIVATE szemelyi_szamok_options)
 # Wine the first start also makes the prefix, which takes longer than the
 # default 5 s. The tests are the program's, which its jobs' test presets name.
 set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES LABELS program)
+# Under Wine a GoogleTest program may crash as it exits, after its verdict: on Windows
+# GoogleTest starts a thread that watches the main thread, and Wine 8.0, ending that thread as
+# the process exits, now and then faults in its own signal handler (measured: 25 in 2,720 runs
+# on two busy cores; the program, which starts no thread, 0 in 480). So there a test passes on
+# GoogleTest's own verdict, which it prints before it exits.
+if(CMAKE_CROSSCOMPILING AND WIN32)
+    list(APPEND discovery PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test\\.")
+endif()
 add_executable(operations_test operations_test.cpp)
 target_link_libraries(operations_test
     PRIVATE program_under_test szemelyi_szamok_options GTest::gtest_main)
