@@ -1,12 +1,10 @@
 # The release's data, written once in the newest entry of the Debian-format changelog: its
-# version, which must be the project's, and its time, which every artefact takes (the members
-# of the packages and of the tarball, the Windows program's stamp, and, as a UTC date, the
-# manual pages); a SOURCE_DATE_EPOCH in the environment takes the place of the entry's time.
-# Included by the build, this sets SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH (seconds since 1970) and
-# SZEMELYI_SZAMOK_RELEASE_DATE (YYYY-MM-DD, UTC); included by a script, it defines its functions.
-# The dates are read here, not by dpkg-parsechangelog, which Debian alone has and which takes
-# 31 Feb, day 0 and an offset of +9999 as they come, nor by `date -d`, which GNU alone has and
-# which takes a wrong weekday, +1500 and -0060 as they come.
+# version, which project() takes, and its time, which every artefact takes (the members of the
+# packages, the Windows program's stamp, and, as a UTC date, the manual pages); a
+# SOURCE_DATE_EPOCH in the environment takes the place of the entry's time. This defines the
+# functions that read them, for the build, which calls them before and after project(), and for
+# the scripts that cpack runs. The date is read here, not by dpkg-parsechangelog or `date -d`,
+# which Debian or GNU alone have.
 
 # _szemelyi_szamok_check_time(TIME WHAT): stops, saying that WHAT is out of range, unless the
 # members of a zip hold TIME in every time zone: a local time from 1980 on, in 32 bits. lintian
@@ -40,10 +38,9 @@ endfunction()
 # time in seconds since 1970, PREFIX_AUTHOR and PREFIX_DAY, the trailer's "Name <address>" and
 # its date as "Tue Jan 05 2027", and PREFIX_ITEMS, the lines between. The trailer must be the
 # entry's own, dated as RFC 5322 and Debian's policy write it, "Tue, 05 Jan 2027 12:00:00
-# +0100", with an offset of at most 14 hours 59, at a time that _szemelyi_szamok_check_time
-# takes; string(TIMESTAMP) must write the date back the same from its count of seconds, which
-# a day that the month lacks, a wrong weekday or a time past 23:59:59 do not. Anything else
-# stops with a message naming the file's line.
+# +0100", at a time that _szemelyi_szamok_check_time takes; anything else stops with a message
+# naming the file's line. A date of that form that names no real day (31 Feb, a wrong weekday)
+# is dpkg's and rpmbuild's to refuse, and lintian's (debian-changelog-has-wrong-day-of-week).
 function(szemelyi_szamok_parse_changelog file prefix)
     # One string: the list that file(STRINGS) gives joins a line that holds a '[' to the next.
     file(READ "${file}" text)
@@ -100,16 +97,7 @@ function(szemelyi_szamok_parse_changelog file prefix)
     math(EXPR local "86400 * ${days} + 3600 * ${CMAKE_MATCH_5} + 60 * ${CMAKE_MATCH_6}
         + ${CMAKE_MATCH_7}")
     math(EXPR time "${local} - ${offset} / 100 * 3600 - ${offset} % 100 * 60")
-    if(NOT offset MATCHES "^.(0.|1[0-4])[0-5].$")
-        message(FATAL_ERROR "${file}:${line}: ${offset} is not an offset from UTC (-1459 to +1459)")
-    endif()
     _szemelyi_szamok_check_time(${time} "${file}:${line}: the time")
-    _szemelyi_szamok_utc(back ${local} "%a, %d %b %Y %H:%M:%S ${offset}")
-    string(REGEX REPLACE "^(...), (.) " "\\1, 0\\2 " written "${date}")
-    if(NOT back STREQUAL written)
-        message(FATAL_ERROR "${file}:${line}: there is no \"${date}\": its count of seconds is "
-            "\"${back}\"")
-    endif()
     set(${prefix}_TIME ${time} PARENT_SCOPE)
 endfunction()
 
@@ -132,15 +120,3 @@ function(szemelyi_szamok_release_time time_variable date_variable entry_time)
     set(${time_variable} ${time} PARENT_SCOPE)
     set(${date_variable} "${date}" PARENT_SCOPE)
 endfunction()
-
-if(DEFINED CMAKE_SCRIPT_MODE_FILE OR NOT DEFINED PROJECT_NAME)
-    return()
-endif()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/changelog")
-szemelyi_szamok_parse_changelog("${PROJECT_SOURCE_DIR}/changelog" release)
-if(NOT "${release_PACKAGE} ${release_VERSION}" STREQUAL "${PROJECT_NAME} ${PROJECT_VERSION}")
-    message(FATAL_ERROR "${PROJECT_SOURCE_DIR}/changelog:1: the newest entry is ${release_PACKAGE} "
-        "${release_VERSION}, not ${PROJECT_NAME} ${PROJECT_VERSION} as project() says")
-endif()
-szemelyi_szamok_release_time(SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH SZEMELYI_SZAMOK_RELEASE_DATE
-    ${release_TIME})

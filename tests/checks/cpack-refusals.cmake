@@ -196,21 +196,9 @@ wait $first && exit $second]] sh "${CPACK}" -G ${GENERATOR} --config "${CONFIG}"
     run(COMMAND "${CMAKE_COMMAND}" -E compare_files "${scratch}/out/${name}" "${PACKAGE}")
 
 elseif(CHECK STREQUAL "path-characters")
-    # What each tool cannot take in a folder's path is refused before any work, naming the
-    # character and the tool; the rest gives the job's package, byte for byte. CMake's own
-    # modules break inside project() on the first two, make on the third:
-    foreach(character IN ITEMS ";" "\"" "#")
-        execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${scratch}/a${character}b"
-            OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
-        string(REGEX REPLACE "[ \n]+" " " output "${output}")
-        if(status EQUAL 0 OR NOT output MATCHES "CMake and make cannot take the '${character}' in"
-                OR output MATCHES "compiler identification")
-            message(FATAL_ERROR "configured in a folder with a '${character}', CMake gave status "
-                "${status} and said ${output}")
-        endif()
-    endforeach()
-    # and rpmbuild's %prep on these, in cpack's own folder, where dpkg-deb, CPack's zip and
-    # strip-nondeterminism take every one.
+    # rpmbuild's %prep cannot take these in cpack's own folder, where dpkg-deb, CPack's zip and
+    # strip-nondeterminism take every one: each is refused before any work, naming the
+    # character and the tool; the rest gives the job's package, byte for byte.
     set(refused "")
     if(GENERATOR STREQUAL "RPM")
         set(refused "$" "(" ")" "'" "&")

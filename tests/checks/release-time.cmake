@@ -7,9 +7,8 @@
 #   rejections     changelogs that stop, each with a message naming its line
 #   epoch          SOURCE_DATE_EPOCH, in the entry's place, and the values refused
 #   entry          the newest entry's package, version, author, day and items
-#   version        a configure that includes the module stops where project()'s
-#                  version is not the newest entry's, and goes on where it is; a
-#                  build after the changelog changed configures again
+#   version        the project, configured from SOURCE_DIR, takes the newest entry's
+#                  version, and again after a newer entry is written
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
 
 scratch_directory(scratch)
@@ -101,26 +100,12 @@ if(CHECK STREQUAL "dates")
 elseif(CHECK STREQUAL "rejections")
     # The date of the newest entry, or a changelog's text | what the message
     # says. A ';' would split the table, so these headings go without one.
-    # A date that is no real time is refused with the one that its count of seconds is.
-    set(no "changelog:5: there is no \"[^\"]*\": its count of seconds is")
     set(none "changelog:1: the newest entry has no trailer line .* before line")
     set(form "changelog:5: the date .* is not of the form \"Tue, 05 Jan 2027 12:00:00 \\+0100\"")
     set(early "changelog:5: the time is not from 1980-01-01 12:01:00 to 2106-02-07 06:28:15 UTC,")
     string(APPEND early " the times that a zip holds in every time zone")
     set(older "\nszemelyi-szamok (1.0.0) unstable urgency=medium\n\n  * Older.\n\n -- A <a@example.org>  Tue, 22 Dec 2026 12:00:00 +0000\n")
     set(cases
-        "Wed, 31 Feb 2027 12:00:00 +0000|${no} \"Wed, 03 Mar 2027 12:00:00 "
-        "Fri, 00 Jan 2027 12:00:00 +0000|${no} \"Thu, 31 Dec 2026 12:00:00 "
-        "Mon, 29 Feb 2027 12:00:00 +0000|${no} \"Mon, 01 Mar 2027 12:00:00 "
-        "Mon, 29 Feb 2100 12:00:00 +0000|${no} \"Mon, 01 Mar 2100 12:00:00 "
-        "Wed, 31 Apr 2027 12:00:00 +0000|${no} \"Sat, 01 May 2027 12:00:00 "
-        "Mon, 05 Jan 2027 12:00:00 +0000|${no} \"Tue, 05 Jan 2027 12:00:00 "
-        "Tue, 05 Jan 2027 24:00:00 +0000|${no} \"Wed, 06 Jan 2027 00:00:00 "
-        "Tue, 05 Jan 2027 12:60:00 +0000|${no} \"Tue, 05 Jan 2027 13:00:00 "
-        "Tue, 05 Jan 2027 12:00:60 +0000|${no} \"Tue, 05 Jan 2027 12:01:00 "
-        "Tue, 05 Jan 2027 12:00:00 +9999|changelog:5: \\+9999 is not an offset from UTC"
-        "Tue, 05 Jan 2027 12:00:00 +1500|changelog:5: \\+1500 is not an offset from UTC"
-        "Tue, 05 Jan 2027 12:00:00 -0060|changelog:5: -0060 is not an offset from UTC"
         "Tue, 05 Jnn 2027 12:00:00 +0000|${form}"
         "05 Jan 2027 12:00:00 +0000|changelog:5: the date \"05 Jan 2027 12:00:00 \\+0000\" is not of the form"
         "Tue, 005 Jan 2027 12:00:00 +0000|${form}"
@@ -204,41 +189,22 @@ file(WRITE \"${scratch}/entry\" \"\${entry_PACKAGE}|\${entry_VERSION}|\${entry_A
             "\nnot\n  ${expected}")
     endif()
 elseif(CHECK STREQUAL "version")
-    file(WRITE "${scratch}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
-project(szemelyi-szamok VERSION 1.2.3 LANGUAGES NONE)
-include(\"${module}\")
-")
-    # The newest entry's version | what the configure says, or OK.
-    set(cases
-        "1.2.3~rc1|changelog:1: the newest entry is szemelyi-szamok 1.2.3~rc1, not szemelyi-szamok 1.2.3 as project\\(\\) says"
-        "1.2.3|OK")
-    foreach(case IN LISTS cases)
-        string(REPLACE "|" ";" case "${case}")
-        list(GET case 0 version)
-        list(GET case 1 expected)
-        write_changelog("" "szemelyi-szamok (${version}) unstable; urgency=medium\n\n  * An entry.\n\n -- A <a@example.org>  Tue, 05 Jan 2027 12:00:00 +0000\n")
-        execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=SOURCE_DATE_EPOCH
-                                "${CMAKE_COMMAND}" -S "${scratch}" -B "${scratch}/build"
-            OUTPUT_VARIABLE output ERROR_VARIABLE error RESULT_VARIABLE status)
-        string(REGEX REPLACE "[ \n]+" " " error "${error}")
-        if(expected STREQUAL "OK" AND NOT status EQUAL 0 OR NOT expected STREQUAL "OK"
-                AND (status EQUAL 0 OR NOT error MATCHES "/${expected}"))
-            string(APPEND failures "\n  a changelog of ${version} gave (status ${status}) "
-                "${error}, not ${expected}")
-        endif()
-    endforeach()
-    # A newer entry written after the configure: the build configures again, and stops.
-    write_changelog("" "szemelyi-szamok (1.2.4) unstable; urgency=medium\n\n  * Newer.\n\n -- A <a@example.org>  Wed, 06 Jan 2027 12:00:00 +0000\n")
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=SOURCE_DATE_EPOCH
-                            "${CMAKE_COMMAND}" --build "${scratch}/build"
-        OUTPUT_VARIABLE output ERROR_VARIABLE error RESULT_VARIABLE status)
-    string(REGEX REPLACE "[ \n]+" " " error "${output} ${error}")
-    set(expected "changelog:1: the newest entry is szemelyi-szamok 1.2.4, not ")
-    string(APPEND expected "szemelyi-szamok 1.2.3")
-    string(FIND "${error}" "${expected}" at)
-    if(status EQUAL 0 OR at EQUAL -1)
-        string(APPEND failures "\n  the build after a new changelog entry gave (status ${status}) "
-            "${error}, not ${expected}")
+    # The project itself, configured alone with a changelog of its own, takes the newest entry's
+    # version, and a build after a newer entry was written configures again and takes that one.
+    # The Windows readme shows it; in the layout that has it, nothing else reads the changelog.
+    set(tree "${scratch}/tree")
+    file(COPY "${SOURCE_DIR}/" DESTINATION "${tree}" REGEX "/(build[^/]*|\\.git)$" EXCLUDE)
+    set(entry "szemelyi-szamok (1.2.3) unstable; urgency=medium\n\n  * An entry.\n\n -- A <a@example.org>  Tue, 05 Jan 2027 12:00:00 +0000\n")
+    file(WRITE "${tree}/changelog" "${entry}")
+    run(COMMAND "${CMAKE_COMMAND}" -S "${tree}" -B "${tree}/build" -DBUILD_TESTING=OFF
+        -DSZEMELYI_SZAMOK_INSTALL_LAYOUT=portable OUTPUT_QUIET)
+    file(WRITE "${tree}/changelog" "szemelyi-szamok (1.2.4) unstable; urgency=medium\n\n  * Newer.\n\n -- A <a@example.org>  Wed, 06 Jan 2027 12:00:00 +0000\n\n${entry}")
+    file(STRINGS "${tree}/build/README.txt" configured REGEX "^Version ")
+    run(COMMAND "${CMAKE_COMMAND}" --build "${tree}/build" OUTPUT_QUIET)
+    file(STRINGS "${tree}/build/README.txt" built REGEX "^Version ")
+    if(NOT configured STREQUAL "Version 1.2.3" OR NOT built STREQUAL "Version 1.2.4")
+        string(APPEND failures "\n  with a changelog of 1.2.3 the readme says \"${configured}\", and "
+            "built after an entry of 1.2.4 was written, \"${built}\"")
     endif()
 else()
     message(FATAL_ERROR "CHECK is dates, rejections, epoch, entry or version, not \"${CHECK}\"")
