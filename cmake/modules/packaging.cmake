@@ -1,9 +1,9 @@
-# Packages, made by cpack in the build folder. Plain cpack makes the Windows zip in a Windows
-# build, the Debian package where Debian's tools are found to give it its architecture and its
-# dependencies, and a .tar.gz of the install tree elsewhere; cpack -G RPM makes the RPM package
-# where rpmbuild is found. The version is the project's; every package is the same, byte for
-# byte, whoever makes it, wherever and whenever, and is made only of its commit
-# (cmake/scripts/cpack-config.cmake, cpack-stage.cmake, cpack-finish.cmake).
+# Packages, made by cpack in the build folder: plain cpack makes the Windows zip in a Windows
+# build and the Debian package in any other, which needs Debian's tools to give it its
+# architecture and its dependencies; cpack -G RPM makes the RPM package, which needs rpmbuild.
+# The version is the project's; every package is the same, byte for byte, whoever makes it,
+# wherever and whenever (cmake/scripts/cpack-config.cmake, cpack-stage.cmake,
+# cpack-finish.cmake).
 
 set(CPACK_PACKAGE_DESCRIPTION
 "It checks a list of personal identification numbers for a man's number, an
@@ -12,17 +12,12 @@ plain ASCII: VAN ferfi (there is a man) or NINCS ferfi (there is none). The
 list is built into the program, which reads no input of any kind.")
 set(CPACK_STRIP_FILES ON)
 
-# dpkg-shlibdeps comes with dpkg-dev, which needs dpkg.
-find_program(CPACK_SZEMELYI_SZAMOK_DEB_TOOLS dpkg-shlibdeps)
-set(CPACK_GENERATOR TGZ)
+set(CPACK_GENERATOR DEB)
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
-elseif(CPACK_SZEMELYI_SZAMOK_DEB_TOOLS)
-    set(CPACK_GENERATOR DEB)
-elseif(NOT APPLE)
-    message(STATUS "dpkg or dpkg-shlibdeps not found: cpack makes a .tar.gz, not a .deb "
-        "(Debian/Ubuntu: apt-get install dpkg-dev)")
 endif()
+# dpkg-shlibdeps comes with dpkg-dev, which needs dpkg.
+find_program(CPACK_SZEMELYI_SZAMOK_DEB_TOOLS dpkg-shlibdeps)
 
 # The Maintainer and the Packager are the builder's to set; their cache entries hold only what
 # the builder gave, so that a check tells it from the project's own, this contact, which CPack
@@ -53,25 +48,25 @@ set(CPACK_RPM_PACKAGE_SUMMARY "${initial}${rest}")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RPM_PACKAGE_GROUP "Applications/Productivity")
 set(CPACK_RPM_PACKAGE_VENDOR "Szemelyi szamok developers")
+# As the copyright file says.
+set(CPACK_RPM_PACKAGE_LICENSE "No licence yet")
 set(CPACK_PACKAGE_RELOCATABLE OFF)
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/share/man /usr/share/man/man1 /usr/share/man/hu /usr/share/man/hu/man1)
 # rpmbuild stamps the package with the release's time (SOURCE_DATE_EPOCH, which
 # cmake/scripts/cpack-config.cmake sets) and a fixed build host, and clamps the files' times
-# to it. Its own steps after the install would strip the program again, and give it the time
-# of the build, which a release dated after the clock keeps. The links under /usr/lib/.build-id
-# that it would add pair the program with a debuginfo package, which there is not.
+# to it. The links under /usr/lib/.build-id that it would add pair the program with a
+# debuginfo package, which there is not.
 set(CPACK_RPM_SPEC_MORE_DEFINE
 "%define packager ${SZEMELYI_SZAMOK_RPM_PACKAGER}
 %define _buildhost reproducible
 %define use_source_date_epoch_as_buildtime 1
 %define clamp_mtime_to_source_date_epoch 1
-%define _build_id_links none
-%define __spec_install_post %{nil}")
+%define _build_id_links none")
 
 # The newest changelog entry as RPM writes it: "* Tue Jan 05 2027 Name <address> -
 # version-release", then each item as "- text", the lines that continue it indented by two
-# spaces. release.cmake has read and checked the entry.
+# spaces. release.cmake has read the entry.
 string(STRIP "${release_ITEMS}" items)
 string(REPLACE "\n  * " "\n- " items "\n  ${items}")
 string(REPLACE "\n    " "\n  " items "${items}")
@@ -79,29 +74,7 @@ set(heading "* ${release_DAY} ${release_AUTHOR} - ${PROJECT_VERSION}-${CPACK_RPM
 set(CPACK_RPM_CHANGELOG_FILE "${PROJECT_BINARY_DIR}/rpm-changelog")
 file(WRITE "${CPACK_RPM_CHANGELOG_FILE}" "${heading}${items}\n")
 
-# The source package that CPack offers (make package_source) takes the source folder less
-# git's own and what .gitignore names, written here again as CPack's patterns; the dist target
-# makes the release tarball.
-set(CPACK_SOURCE_GENERATOR TGZ)
-# CPack matches each pattern against a whole path, so each is anchored at the
-# source folder, its regex characters escaped. git's own is a folder, or a file
-# in a worktree or a submodule; a build folder may be a link (ln -s elsewhere
-# build), which CPack names as a file. "/$" leaves out the folders themselves, which
-# CPack names with a final '/': it copies a folder with its mode, so that from
-# a read-only tree it made read-only folders and could not copy their files
-# ("Problem copying file", CPack 3.25 and 4.3); it makes each file's folder.
-string(REGEX REPLACE [=[[][.*+?^$()|]]=] [[\\\\\0]] source_regex "${PROJECT_SOURCE_DIR}")
-set(CPACK_SOURCE_IGNORE_FILES "/$" "^${source_regex}/(\\\\.git|build[^/]*)(/|$)"
-    "^${source_regex}/szemelyi_szamok(\\\\.exe)?$" "^${source_regex}/CMakeUserPresets\\\\.json$")
-
-find_package(Git QUIET)
 set(CPACK_SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH ${SZEMELYI_SZAMOK_SOURCE_DATE_EPOCH})
-set(CPACK_SZEMELYI_SZAMOK_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
-set(CPACK_SZEMELYI_SZAMOK_BUILD_DIR "${PROJECT_BINARY_DIR}")
-set(CPACK_SZEMELYI_SZAMOK_GIT "${GIT_EXECUTABLE}")
-if(SZEMELYI_SZAMOK_INSTALL_LAYOUT STREQUAL "gnu")
-    set(CPACK_SZEMELYI_SZAMOK_MANUAL_DATE ${SZEMELYI_SZAMOK_RELEASE_DATE})
-endif()
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/scripts/cpack-config.cmake")
 set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/scripts/cpack-stage.cmake")
 set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/scripts/cpack-finish.cmake")

@@ -55,10 +55,6 @@ if(name MATCHES "\\.deb$")
     string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n+" "\nInstalled-Size: ${kib}\n"
         control "${control}")
     file(WRITE "${tree}/DEBIAN/control" "${control}")
-    # What the unpacking made takes the release's time too: dpkg-deb clamps only the times that
-    # are later, and a release may be dated after the clock.
-    run("touch" touch -d @$ENV{SOURCE_DATE_EPOCH} "${tree}" "${tree}/DEBIAN"
-        "${tree}/DEBIAN/control")
     run("dpkg-deb --build" dpkg-deb --root-owner-group -Zgzip -z9 --build "${tree}"
         "${package}")
 elseif(name MATCHES "\\.zip$")
@@ -66,20 +62,6 @@ elseif(name MATCHES "\\.zip$")
     # the order the folder lists them; strip-nondeterminism rewrites them.
     run("strip-nondeterminism" "${STRIP_NONDETERMINISM_COMMAND}" --normalizers=+zip
         --type zip --timestamp $ENV{SOURCE_DATE_EPOCH} "${package}")
-    # Read back, since it exits with 0 on some failures: each member's time, which zipinfo -T
-    # writes as YYYYMMDD.HHMMSS in local time, and its name; in name order, and all at the
-    # release's time.
-    run("zipinfo" "${CMAKE_COMMAND}" -E env TZ=UTC zipinfo -T "${package}")
-    string(REGEX MATCHALL "[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]\\.[0-9]+ [^\n]+" members
-        "${output}")
-    string(TIMESTAMP time "%Y%m%d.%H%M%S" UTC)
-    set(sorted ${members})
-    list(SORT sorted)
-    list(TRANSFORM sorted REPLACE "^[^ ]+" "${time}")
-    if(NOT members OR NOT members STREQUAL sorted)
-        refuse("strip-nondeterminism left ${name} with its members [${members}], not each at "
-            "${time} UTC in name order")
-    endif()
 endif()
 # Whole, it takes the final name, where cpack then finds the same bytes and writes none.
 file(COPY_FILE "${package}" "${final}.partial")

@@ -12,12 +12,6 @@ foreach(entry IN ITEMS "${CPACK_TEMPORARY_DIRECTORY}" LISTS entries)
             GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
     endif()
 endforeach()
-# rpmbuild clamps to SOURCE_DATE_EPOCH only the times that are later, and a release may be dated
-# after the clock: the staged tree takes the release's time.
-if(CPACK_GENERATOR STREQUAL "RPM")
-    execute_process(COMMAND touch -h -d @$ENV{SOURCE_DATE_EPOCH} "${CPACK_TEMPORARY_DIRECTORY}"
-        ${entries} COMMAND_ERROR_IS_FATAL ANY)
-endif()
 
 # rpm and rpmbuild read ~/.rpmmacros, which would change the package, and keep ~/.rpmdb; the tools
 # write their scratch files in TMPDIR, where a full file system makes them fail unseen

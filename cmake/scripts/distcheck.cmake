@@ -12,9 +12,7 @@ function(run)
 endfunction()
 
 file(REMOVE_RECURSE "${SCRATCH}")
-# Touched, so that no file is newer than the clock: the members carry the
-# release time, which may be later today than the clock says.
-file(ARCHIVE_EXTRACT INPUT "${TARBALL}" DESTINATION "${SCRATCH}" TOUCH)
+file(ARCHIVE_EXTRACT INPUT "${TARBALL}" DESTINATION "${SCRATCH}")
 run("${CMAKE_COMMAND}" --workflow --preset test)
 run("${CMAKE_COMMAND}" --install build/test --prefix "${SCRATCH}/prefix")
 run("${SCRATCH}/prefix/bin/szemelyi_szamok" OUTPUT_FILE "${SCRATCH}/output")

@@ -123,6 +123,19 @@ function(glob_escape variable path)
     set(${variable} "${escaped}" PARENT_SCOPE)
 endfunction()
 
+# extract(ARCHIVE DIRECTORY): unpacks ARCHIVE, a tar, a zip or a cpio archive, into DIRECTORY, and
+# fails where no file came out: cmake -E tar exits with 0 having unpacked nothing, as it does
+# under a path outside ASCII in the C locale.
+function(extract archive directory)
+    file(MAKE_DIRECTORY "${directory}")
+    run(COMMAND "${CMAKE_COMMAND}" -E tar xf "${archive}" WORKING_DIRECTORY "${directory}")
+    glob_escape(pattern "${directory}")
+    file(GLOB_RECURSE files LIST_DIRECTORIES false "${pattern}/*")
+    if(NOT files)
+        message(FATAL_ERROR "cmake -E tar xf unpacked no file of ${archive} into ${directory}")
+    endif()
+endfunction()
+
 # check_same(WHAT FOUND EXPECTED): the lists in the variables FOUND and
 # EXPECTED hold the same entries, in any order; otherwise the check fails,
 # saying what WHAT (the files of something, say) are.

@@ -1,23 +1,18 @@
 # What stops cpack, and leaves no package under the final name, or what it does not depend on:
 # it makes the GENERATOR's package of the build's CPackConfig.cmake once more, into a scratch
 # folder. Run with -DCPACK=... -DCONFIG=... -DGENERATOR=DEB|ZIP|RPM -DPACKAGE=... (the job's
-# own package, made first) -DSOURCE_DIR=... -DGIT=... -DTOOLCHAIN=... (the build's toolchain
-# file, if any) and -DCHECK= one of
+# own package, made first) and -DCHECK= one of
 #   bad-epoch          a SOURCE_DATE_EPOCH that is no whole number
 #   glob-folder        a folder whose path holds a glob character, "rel[1]"
 #   non-ascii-folder   a folder whose path has letters outside ASCII, in the C locale
-#   changed-tree       a source tree that differs from its MANIFEST or from the commit that holds
-#                      it, of which git cannot tell, or without git: the job's package otherwise
+#   no-tools           a .deb or .rpm without the tools that make it
 #   failing-tool       a tool that makes or finishes the package fails, loudly or quietly; an
 #                      earlier run's package under the final name stays
 #   no-normalizer      a zip without strip-nondeterminism
 #   full-tmpdir        a TMPDIR on a full file system: the same bytes as the job's
-#   future-release     a release dated after the clock: the same bytes, made a second later,
-#                      and a warning where the manual pages show the configure's date
-#   two-at-once        two cpacks at once in one folder: one waits, and the package is whole
 #   path-characters    a folder whose path holds a character that a tool cannot take
 #   killed             wherever cpack is killed, the final name holds the whole package or
-#                      nothing: only a rename of a finished copy writes there (strace)
+#                      nothing
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
 
 scratch_directory(scratch)
@@ -96,132 +91,40 @@ elseif(CHECK STREQUAL "non-ascii-folder")
     cpack_refuses("its path has letters outside ASCII, which only a UTF-8 locale can name"
         LC_ALL=C)
 
-elseif(CHECK STREQUAL "changed-tree")
-    # The sources as the release tarball holds them, with a MANIFEST as the dist job writes it,
-    # in a folder of a larger git checkout, and built there on their own: whatever vouches for
-    # them, the package is the job's; a change that it cannot vouch for stops cpack.
-    require_program(GIT git git)
-    set(ENV{GIT_CONFIG_NOSYSTEM} 1)
-    set(ENV{GIT_CONFIG_GLOBAL} /dev/null)
-    unset(ENV{GIT_CONFIG_COUNT})
-    unset(ENV{GIT_CONFIG_PARAMETERS})
-    set(tree "${scratch}/outer/vendored")
-    file(COPY "${SOURCE_DIR}/" DESTINATION "${tree}" REGEX "/(build[^/]*|\\.git|MANIFEST)$" EXCLUDE)
-    glob_escape(pattern "${tree}")
-    file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${tree}" "${pattern}/*")
-    list(SORT files)
-    set(manifest "")
-    foreach(file IN LISTS files)
-        file(SHA256 "${tree}/${file}" sum)
-        string(APPEND manifest "${sum}  ${file}\n")
-    endforeach()
-    file(WRITE "${tree}/MANIFEST" "${manifest}")
-    set(toolchain "")
-    if(TOOLCHAIN)
-        set(toolchain "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}")
-    endif()
-    # Built as the job builds, whatever CMAKE_BUILD_TYPE the environment has, with what its
-    # builder set: the Maintainer, the Packager and the release's time.
-    run(COMMAND "${CMAKE_COMMAND}" -E env "SOURCE_DATE_EPOCH=${RELEASE_TIME}"
-        "${CMAKE_COMMAND}" -S "${tree}" -B "${tree}/build" -DBUILD_TESTING=OFF ${toolchain}
-        -DCMAKE_BUILD_TYPE=Release "-DCPACK_DEBIAN_PACKAGE_MAINTAINER=${MAINTAINER}"
-        "-DSZEMELYI_SZAMOK_RPM_PACKAGER=${PACKAGER}" OUTPUT_QUIET)
-    set(CONFIG "${tree}/build/CPackConfig.cmake")
-    # The MANIFEST vouches for the tree, its build folder aside, but not for a changed, missing
-    # or added file.
-    packs_the_jobs_package()
-    file(COPY_FILE "${tree}/README.md" "${scratch}/README.md")
-    file(APPEND "${tree}/README.md" "changed\n")
-    set(manifest_differs "differs from the release that its MANIFEST lists \\(unpack the \
-tarball again\\), whose version [^ ]+ the package would carry: ")
-    cpack_refuses("${manifest_differs}.*README\\.md")
-    file(COPY_FILE "${scratch}/README.md" "${tree}/README.md")
-    file(RENAME "${tree}/main.cpp" "${tree}/main.cc")
-    cpack_refuses("${manifest_differs}.*< [0-9a-f]+ main\\.cpp --- > [0-9a-f]+ main\\.cc ")
-    file(RENAME "${tree}/main.cc" "${tree}/main.cpp")
-    # (The comparison's last tool, which fails here without a word.)
-    fake_tool(diff "cat >/dev/null\nexit 2")
-    cpack_refuses("${manifest_differs}CPack Error" "PATH=${scratch}/bin:$ENV{PATH}")
-    # Without it, the tree is no commit's, though it lies in a git checkout.
-    file(REMOVE "${tree}/MANIFEST")
-    run(COMMAND "${GIT}" init -q "${scratch}/outer")
-    cpack_refuses("git \\(1\\) cannot tell whether .*/vendored is a commit's files, nor is \
-there a release tarball's MANIFEST; git says: error: pathspec '\\.' did not match")
-    # Committed there, it is its commit, until a change.
-    run(COMMAND "${GIT}" -C "${scratch}/outer" add vendored)
-    run(COMMAND "${GIT}" -C "${scratch}/outer" -c user.name=Packager
-        -c user.email=packager@example.org commit -q -m "The project, vendored")
-    packs_the_jobs_package()
-    file(APPEND "${tree}/README.md" "changed\n")
-    cpack_refuses("differs from its commit \\(commit or stash these changes first\\), whose \
-version [^ ]+ the package would carry: M vendored/README\\.md CPack Error")
-    run(COMMAND "${GIT}" -C "${tree}" checkout -q README.md)
-    # A git that cannot tell, here one that takes the clone for another user's, or no git at all,
-    # stops it too.
-    cpack_refuses("git \\(128\\) cannot tell whether .*/vendored is a commit's files.*safe\\.directory"
-        GIT_TEST_ASSUME_DIFFERENT_OWNER=1)
-    # One that the builder's own configuration, in the home folder, tells to trust it can tell.
-    file(WRITE "${scratch}/home/.gitconfig" "[safe]\n\tdirectory = *\n")
-    unset(ENV{GIT_CONFIG_GLOBAL})
-    make_package(status output HOME=${scratch}/home GIT_TEST_ASSUME_DIFFERENT_OWNER=1)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "cpack -G ${GENERATOR} failed in a trusted checkout: ${output}")
-    endif()
-    file(WRITE "${scratch}/without-git.cmake"
-        "include([[${CONFIG}]])\nset(CPACK_SZEMELYI_SZAMOK_GIT GIT_EXECUTABLE-NOTFOUND)\n")
-    set(CONFIG "${scratch}/without-git.cmake")
-    cpack_refuses("git, which tells whether .*/vendored is its commit, is not installed \
-\\(Debian/Ubuntu: apt-get install git\\)")
-
-elseif(CHECK STREQUAL "two-at-once")
-    # Two cpacks at once in the folder of an earlier one: the second waits for the first, and
-    # the folder holds the job's whole package at the end.
-    if(CMAKE_HOST_WIN32)
-        skip("the two cpacks are started by a shell script")
-    endif()
-    make_package(status output)
-    # (No ';' in the script, which would split it as a list.)
-    execute_process(COMMAND sh -c [["$@" & first=$!
-"$@"
-second=$?
-wait $first && exit $second]] sh "${CPACK}" -G ${GENERATOR} --config "${CONFIG}" -B "${scratch}/out"
-        OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
-    string(REGEX MATCHALL "Another cpack is packing [^\n]*: waiting for it" waited "${output}")
-    list(LENGTH waited waits)
-    if(NOT status EQUAL 0 OR NOT waits EQUAL 1)
-        message(FATAL_ERROR "two cpacks at once gave status ${status}, and ${waits} of them said "
-            "that they waited for the other (the second starts long before the first ends): "
-            "${output}")
-    endif()
-    run(COMMAND "${CMAKE_COMMAND}" -E compare_files "${scratch}/out/${name}" "${PACKAGE}")
+elseif(CHECK STREQUAL "no-tools")
+    # As the configure leaves the tool where it finds none.
+    file(WRITE "${scratch}/without-tools.cmake" "include([[${CONFIG}]])
+set(CPACK_SZEMELYI_SZAMOK_${GENERATOR}_TOOLS CPACK_SZEMELYI_SZAMOK_${GENERATOR}_TOOLS-NOTFOUND)\n")
+    set(CONFIG "${scratch}/without-tools.cmake")
+    cpack_refuses("A ${GENERATOR} package needs [^,]*, which the configure did not find: install \
+it, then configure again")
 
 elseif(CHECK STREQUAL "path-characters")
-    # rpmbuild's %prep cannot take these in cpack's own folder, where dpkg-deb, CPack's zip and
-    # strip-nondeterminism take every one: each is refused before any work, naming the
-    # character and the tool; the rest gives the job's package, byte for byte.
-    set(refused "")
+    # rpmbuild's %prep cannot take these in cpack's own folder: each is refused before any work,
+    # naming the character and the tool. dpkg-deb, CPack's zip and strip-nondeterminism take
+    # every one, and rpmbuild a '#': a folder with all that the tool takes gives the job's
+    # package, byte for byte.
+    set(taken "$" "(" ")" "'" "&" "#")
     if(GENERATOR STREQUAL "RPM")
-        set(refused "$" "(" ")" "'" "&")
-    endif()
-    foreach(character IN ITEMS "$" "(" ")" "'" "&" "#")
-        set(out "${scratch}/a${character}b")
-        if(character IN_LIST refused)
+        set(taken "#")
+        foreach(character IN ITEMS "$" "(" ")" "'" "&")
+            set(out "${scratch}/a${character}b")
             string(REGEX REPLACE "[$()]" "\\\\\\0" pattern "${character}")
             cpack_refuses("rpmbuild cannot take the '${pattern}' in ")
-        else()
-            packs_the_jobs_package()
-        endif()
-    endforeach()
+        endforeach()
+    endif()
+    list(JOIN taken "" taken)
+    set(out "${scratch}/a${taken}b")
+    packs_the_jobs_package()
 
 elseif(CHECK STREQUAL "failing-tool")
     if(CMAKE_HOST_WIN32)
         skip("the failing tools are shell scripts")
     endif()
-    # The tool that finishes each kind of package, and how it may fail: with a status, with a
-    # status of 0 and an error on standard error (as strip-nondeterminism does with a full
-    # TMPDIR), and, where what it made is read back, doing nothing at all (in a time zone in
-    # which CPack's own times are not the release's). rpmbuild, which makes the RPM package,
-    # tells CPack its version first, and CPack sees that it made no package.
+    # The tool that finishes each kind of package, and how it may fail: with a status, and with
+    # a status of 0 and an error on standard error (as strip-nondeterminism does with a full
+    # TMPDIR). rpmbuild, which makes the RPM package, tells CPack its version first, and CPack
+    # sees that it made no package.
     set(tool_DEB dpkg-deb)
     set(tool_ZIP strip-nondeterminism)
     set(tool_RPM rpmbuild)
@@ -232,20 +135,16 @@ elseif(CHECK STREQUAL "failing-tool")
         find_program(RPMBUILD rpmbuild REQUIRED)
         set(script "case $1 in --version) exec '${RPMBUILD}' --version ;; esac\n")
     endif()
-    set(failures "exit 1" "echo 'No space left on device' >&2")
-    if(GENERATOR STREQUAL "ZIP")
-        list(APPEND failures "exit 0")
-    endif()
-    foreach(failure IN LISTS failures)
+    foreach(failure IN ITEMS "exit 1" "echo 'No space left on device' >&2")
         fake_tool(${tool_${GENERATOR}} "${script}${failure}")
-        cpack_refuses("${says}" "PATH=${scratch}/bin:$ENV{PATH}" TZ=Pacific/Kiritimati)
+        cpack_refuses("${says}" "PATH=${scratch}/bin:$ENV{PATH}")
     endforeach()
     # A run that fails removes only what it made: an earlier run's package under the final
     # name stays as it was.
     file(MAKE_DIRECTORY "${scratch}/earlier")
     file(COPY_FILE "${PACKAGE}" "${scratch}/earlier/${name}")
     execute_process(
-        COMMAND "${CMAKE_COMMAND}" -E env "PATH=${scratch}/bin:$ENV{PATH}" TZ=Pacific/Kiritimati
+        COMMAND "${CMAKE_COMMAND}" -E env "PATH=${scratch}/bin:$ENV{PATH}"
                 "${CPACK}" -G ${GENERATOR} --config "${CONFIG}" -B "${scratch}/earlier"
         OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
     if(status EQUAL 0)
@@ -257,29 +156,6 @@ elseif(CHECK STREQUAL "no-normalizer")
     # find_program searches again for a -NOTFOUND, and keeps OFF.
     cpack_refuses("strip-nondeterminism, which makes the zip the same whoever makes it, is not \
 installed" -DSTRIP_NONDETERMINISM_COMMAND=OFF)
-
-elseif(CHECK STREQUAL "future-release")
-    # Made twice, a second apart, at a release time after the clock's, which a tool that only
-    # clamps later times would leave to what it made now.
-    foreach(run IN ITEMS first second)
-        set(out "${scratch}/${run}")
-        make_package(status output SOURCE_DATE_EPOCH=4000000000)
-        if(NOT status EQUAL 0)
-            message(FATAL_ERROR "cpack -G ${GENERATOR} failed at a later release time: ${output}")
-        endif()
-        # The packages that hold manual pages warn that the pages show another date.
-        set(warning "SOURCE_DATE_EPOCH is of 2096-10-02, the manual page of [0-9-]+: set it")
-        string(APPEND warning " for the configure too")
-        if(GENERATOR STREQUAL "ZIP" AND output MATCHES "SOURCE_DATE_EPOCH is of"
-                OR NOT GENERATOR STREQUAL "ZIP" AND NOT output MATCHES "${warning}")
-            message(FATAL_ERROR "cpack -G ${GENERATOR} at SOURCE_DATE_EPOCH=4000000000 said "
-                "${output}; the manual pages' warning is that of a package with pages: "
-                "\"${warning}\"")
-        endif()
-        execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1.1)
-    endforeach()
-    run(COMMAND "${CMAKE_COMMAND}" -E compare_files "${scratch}/first/${name}"
-        "${scratch}/second/${name}")
 
 elseif(CHECK STREQUAL "full-tmpdir")
     # A file system with no room left, mounted in namespaces of cpack's own.
@@ -296,26 +172,49 @@ mount -t tmpfs -o size=16k tmpfs "$d" && dd if=/dev/zero of="$d/fill" bs=1k 2>/d
 TMPDIR=$d exec "$@"]] sh "${scratch}/full")
 
 elseif(CHECK STREQUAL "killed")
-    # However it is killed, the final name holds nothing or the whole package, if no process
-    # ever writes there: the package comes to it whole, by a rename of a finished copy.
+    # Killed wherever it may be, cpack leaves nothing or the job's whole package under the final
+    # name: killed as it, or a tool that it runs, writes into that name, and killed by a
+    # stand-in for the tool that finishes the package, while the package is unfinished. strace
+    # holds back the first call that would write into the name (-P: a call on that path, by its
+    # name or by a descriptor open on it; -f: the tools' calls too) long after timeout kills
+    # strace, which takes cpack with it; a call that is never made holds nothing back, and cpack
+    # ends as it would.
     require_program(STRACE strace strace)
-    # As a regular expression, which the folder's path may hold characters of.
-    string(REGEX REPLACE "([][.*+?^$()|\\])" "\\\\\\1" final "\"${scratch}/out/${name}\"")
-    set(trace "${scratch}/trace")
-    make_package(status output "${STRACE}" -f -qq -o "${trace}"
-        -e trace=open,openat,creat,truncate,rename,renameat,renameat2,link,linkat)
-    file(STRINGS "${trace}" calls REGEX "${final}")
-    list(FILTER calls INCLUDE REGEX "rename[a-z0-9]*\\([^\n]*\\.partial\", [^\n]*${final}")
-    if(NOT status EQUAL 0 OR NOT calls)
-        message(FATAL_ERROR "cpack (status ${status}) did not rename a finished copy to ${final}")
+    require_program(TIMEOUT timeout coreutils)
+    # As the kernel names a descriptor's file.
+    get_filename_component(scratch "${scratch}" REALPATH)
+    set(out "${scratch}/out")
+    set(final "${out}/${name}")
+    set(writes write,pwrite64,writev,pwritev,pwritev2,copy_file_range,sendfile,splice,ftruncate)
+    make_package(status output "${TIMEOUT}" -s KILL 30 "${STRACE}" -f -qq -o /dev/null
+        --seccomp-bpf -e trace=${writes} -P "${final}" -e inject=${writes}:delay_enter=300s)
+    # whole_or_nothing(HOW): the final name holds nothing or the job's package after cpack was
+    # killed as HOW says.
+    function(whole_or_nothing how)
+        if(EXISTS "${final}")
+            execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${final}" "${PACKAGE}"
+                RESULT_VARIABLE different)
+            if(NOT different EQUAL 0)
+                message(FATAL_ERROR "cpack killed ${how} left ${final}, which is not the job's "
+                    "package")
+            endif()
+        endif()
+    endfunction()
+    whole_or_nothing("as it wrote into its package's final name")
+    set(tool_DEB dpkg-deb)
+    set(tool_ZIP strip-nondeterminism)
+    set(tool_RPM rpmbuild)
+    set(script "")
+    if(GENERATOR STREQUAL "RPM")
+        find_program(RPMBUILD rpmbuild REQUIRED)
+        set(script "case $1 in --version) exec '${RPMBUILD}' --version ;; esac\n")
     endif()
-    file(STRINGS "${trace}" calls REGEX "${final}")
-    list(FILTER calls INCLUDE REGEX "(open|openat|creat|truncate)\\(")
-    list(FILTER calls INCLUDE REGEX "creat|truncate|O_WRONLY|O_RDWR|O_CREAT|O_TRUNC")
-    if(calls)
-        string(REPLACE ";" "\n" calls "${calls}")
-        message(FATAL_ERROR "cpack writes into its package's final name:\n${calls}")
+    fake_tool(${tool_${GENERATOR}} "${script}kill -KILL $PPID\nexit 1")
+    make_package(status output "PATH=${scratch}/bin:$ENV{PATH}")
+    if(status EQUAL 0)
+        message(FATAL_ERROR "cpack was not killed by the ${tool_${GENERATOR}} that kills it")
     endif()
+    whole_or_nothing("while ${tool_${GENERATOR}} finished the package")
 
 else()
     message(FATAL_ERROR "no check named \"${CHECK}\"")

@@ -14,8 +14,7 @@
 #   runs       the packaged program writes exactly the heading and verdict
 #   hardening-check
 #              hardening-check finds every feature of the packaged program
-#   lintian    lintian finds nothing, not even at the info level, but the missing
-#              copyright file
+#   lintian    lintian finds nothing, not even at the info level
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
 if(NOT EXISTS "${PACKAGE}")
@@ -127,10 +126,7 @@ elseif(CHECK STREQUAL "hardening-check")
 
 elseif(CHECK STREQUAL "lintian")
     require_program(LINTIAN lintian lintian)
-    # A licence is for the project's owner to choose, so there is no
-    # copyright file yet: that is the one finding accepted.
-    run(COMMAND "${LINTIAN}" --display-info --fail-on error,warning,info
-                --suppress-tags no-copyright-file "${PACKAGE}")
+    run(COMMAND "${LINTIAN}" --display-info --fail-on error,warning,info "${PACKAGE}")
 
 else()
     message(FATAL_ERROR "no check named \"${CHECK}\"")

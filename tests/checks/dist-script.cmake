@@ -1,11 +1,9 @@
 # The source tarball, made by the dist target's own script into a scratch
 # folder. Run with -DCHECK= one of
 #   git-configuration   the same bytes whatever the builder's git configuration,
-#                       every member dated with the release time, modes 0644/0755,
-#                       MANIFEST 0644 too
-#   failed-run          a run that fails (its gzip, or a bad SOURCE_DATE_EPOCH)
-#                       leaves the earlier tarball as it was
-#   outside-a-checkout  outside a git checkout, it says what makes the source package
+#                       every member dated by the commit, modes 0644/0755
+#   failed-run          a run whose gzip fails leaves the earlier tarball as it was
+#   outside-a-checkout  outside a git checkout, it says that it needs one
 #   missing-tools       without git or gzip, it says what to install, and makes nothing
 #   dubious-ownership   in a checkout that another user owns, it says how to trust it
 #   uncommitted         with changes not committed, it makes the commit's tarball and
@@ -14,12 +12,10 @@
 #                       a checkout made by `git worktree add`, one used as a submodule,
 #                       one that the build may only read (built elsewhere), or one with
 #                       a file that git does not track and its build folder a link to
-#                       another folder, makes the plain clone's tarball, and both the
-#                       tarball and CPack's source package pass their checks
-#                       (Dist.HoldsExactlyWhatGitTracks and
-#                       Dist.CpacksSourcePackageHoldsWhatGitTracks, run in its build)
-# and -DGIT=... -DGZIP=... -DSOURCE=... -DNAME=... -DRELEASE_TIME=..., as the
-# dist target has them, with -DGENERATOR=... -DCTEST=... for the checkouts' builds.
+#                       another folder, makes the plain clone's tarball, which passes its
+#                       check (Dist.HoldsExactlyWhatGitTracks, run in its build)
+# and -DGIT=... -DGZIP=... -DSOURCE=... -DNAME=..., as the dist target has them,
+# with -DGENERATOR=... -DCTEST=... for the checkouts' builds.
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
 
 # A read-only tree left by a run that stopped could not be removed.
@@ -32,16 +28,9 @@ if(NOT CHECK STREQUAL "outside-a-checkout" AND NOT EXISTS "${SOURCE}/.git")
     skip("${SOURCE} is no git checkout")
 endif()
 
-# The checks that set the builder's git configuration set it wholly: none of
-# the system's, and none given in the environment, as `git -c` gives it to
-# the commands it runs and GIT_CONFIG_COUNT gives it to any.
-set(own_git_configuration GIT_CONFIG_NOSYSTEM=1 --unset=GIT_CONFIG_PARAMETERS
-    --unset=GIT_CONFIG_COUNT)
-
-# dist(TARBALL STATUS ERROR [NAME=VALUE...]): runs the dist script with no
-# SOURCE_DATE_EPOCH but these settings of the environment, on the source
-# folder SOURCE or dist_source, with the git GIT or dist_git and the gzip
-# GZIP or dist_gzip.
+# dist(TARBALL STATUS ERROR [NAME=VALUE...]): runs the dist script with these
+# settings of the environment, on the source folder SOURCE or dist_source,
+# with the git GIT or dist_git and the gzip GZIP or dist_gzip.
 function(dist tarball status error)
     foreach(setting IN ITEMS source git gzip)
         string(TOUPPER ${setting} given)
@@ -50,10 +39,9 @@ function(dist tarball status error)
         endif()
     endforeach()
     execute_process(
-        COMMAND "${CMAKE_COMMAND}" -E env --unset=SOURCE_DATE_EPOCH ${ARGN}
+        COMMAND "${CMAKE_COMMAND}" -E env ${ARGN}
                 "${CMAKE_COMMAND}" -DGIT=${dist_git} -DGZIP=${dist_gzip} -DSOURCE=${dist_source}
-                -DNAME=${NAME} -DTARBALL=${tarball} -DRELEASE_TIME=${RELEASE_TIME}
-                -DOBJECTS=${scratch}/objects -P "${script}"
+                -DNAME=${NAME} -DTARBALL=${tarball} -P "${script}"
         RESULT_VARIABLE result ERROR_VARIABLE err)
     set(${status} "${result}" PARENT_SCOPE)
     set(${error} "${err}" PARENT_SCOPE)
@@ -112,47 +100,44 @@ function(plain_tarball variable)
 endfunction()
 
 if(CHECK STREQUAL "git-configuration")
-    # The checkout's own configuration is the builder's too, but this check
-    # does not write into it; the global one is replaced, the system's left out.
-    file(WRITE "${scratch}/plain.gitconfig" "")
-    file(WRITE "${scratch}/builder.gitconfig" "[core]
-	autocrlf = true
-	eol = crlf
-[tar]
-	umask = 0077
-[tar \"tar.gz\"]
-	command = gzip -1 -c
-[commit]
-	gpgSign = true
-[i18n]
-	commitEncoding = ISO-8859-2
-[user]
-	name = Someone Else
-	email = someone@example.org
-")
-    foreach(config plain builder)
-        dist("${scratch}/${config}.tar.gz" status error ${own_git_configuration}
-            "GIT_CONFIG_GLOBAL=${scratch}/${config}.gitconfig")
-        if(NOT status EQUAL 0)
-            message(FATAL_ERROR "dist failed with the ${config} git configuration: ${error}")
-        endif()
+    # The builder's git configuration, and then settings on top of it that would change a
+    # tarball, given as `git -c` gives them; the builder's own, such as the checkouts it
+    # trusts, stay.
+    set(settings core.autocrlf=true core.eol=crlf tar.umask=0077 "tar.tar.gz.command=gzip -1 -c")
+    list(LENGTH settings count)
+    set(builder GIT_CONFIG_COUNT=${count})
+    math(EXPR last "${count} - 1")
+    foreach(index RANGE ${last})
+        list(GET settings ${index} setting)
+        string(REGEX MATCH "^[^=]+" key "${setting}")
+        string(REGEX REPLACE "^[^=]+=" "" value "${setting}")
+        list(APPEND builder "GIT_CONFIG_KEY_${index}=${key}" "GIT_CONFIG_VALUE_${index}=${value}")
     endforeach()
+    dist("${scratch}/plain.tar.gz" status error)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "dist failed with the builder's git configuration: ${error}")
+    endif()
+    dist("${scratch}/builder.tar.gz" status error ${builder})
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "dist failed with ${settings}: ${error}")
+    endif()
     file(SHA256 "${scratch}/plain.tar.gz" plain)
-    file(SHA256 "${scratch}/builder.tar.gz" builder)
-    if(NOT plain STREQUAL builder)
-        message(FATAL_ERROR "The tarball made with core.autocrlf=true, core.eol=crlf, "
-            "tar.umask=0077, a tar.tar.gz.command and commit.gpgSign is not the plain one")
+    file(SHA256 "${scratch}/builder.tar.gz" changed)
+    if(NOT plain STREQUAL changed)
+        message(FATAL_ERROR "The tarball made with ${settings} is not the plain one")
     endif()
 
-    # Every member is dated with the release time, and is 0644, 0755 or a
-    # folder 0755 of root's, as `cmake -E tar tv` lists them.
-    file(ARCHIVE_EXTRACT INPUT "${scratch}/plain.tar.gz" DESTINATION "${scratch}/unpacked")
+    # Every member is dated by the commit, and is 0644, 0755 or a folder 0755
+    # of root's, as `cmake -E tar tv` lists them.
+    git(-C "${SOURCE}" log -1 --format=%ct HEAD)
+    set(time "${git_output}")
+    extract("${scratch}/plain.tar.gz" "${scratch}/unpacked")
     glob_escape(pattern "${scratch}/unpacked")
     file(GLOB_RECURSE members LIST_DIRECTORIES true "${pattern}/*")
     foreach(member IN LISTS members)
-        file(TIMESTAMP "${member}" time "%s" UTC)
-        if(NOT time STREQUAL RELEASE_TIME)
-            message(FATAL_ERROR "${member} is dated ${time}, not ${RELEASE_TIME}")
+        file(TIMESTAMP "${member}" member_time "%s" UTC)
+        if(NOT member_time STREQUAL time)
+            message(FATAL_ERROR "${member} is dated ${member_time}, not ${time}, the commit's")
         endif()
     endforeach()
     capture(listing COMMAND "${CMAKE_COMMAND}" -E tar tvf "${scratch}/plain.tar.gz")
@@ -164,55 +149,30 @@ if(CHECK STREQUAL "git-configuration")
                 "0755, owned by root")
         endif()
     endforeach()
-    # MANIFEST, which dist writes itself, is among them, 0644 as no program is.
-    list(FILTER listing INCLUDE REGEX "^-rw-r--r-- .* ${NAME}/MANIFEST$")
-    list(LENGTH listing count)
-    if(NOT count EQUAL 1)
-        message(FATAL_ERROR "The tarball holds no ${NAME}/MANIFEST of mode 0644")
-    endif()
     file(READ "${scratch}/unpacked/${NAME}/changelog" changelog HEX)
     if(changelog MATCHES "^(..)*0d")
         message(FATAL_ERROR "The tarball's changelog has CR LF line ends")
     endif()
 
-    # SOURCE_DATE_EPOCH set for the build alone sets them too.
-    dist("${scratch}/epoch.tar.gz" status error SOURCE_DATE_EPOCH=1700000000)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "dist failed with SOURCE_DATE_EPOCH=1700000000: ${error}")
-    endif()
-    file(ARCHIVE_EXTRACT INPUT "${scratch}/epoch.tar.gz" DESTINATION "${scratch}/epoch")
-    file(TIMESTAMP "${scratch}/epoch/${NAME}/changelog" time "%s" UTC)
-    if(NOT time STREQUAL "1700000000")
-        message(FATAL_ERROR "With SOURCE_DATE_EPOCH=1700000000 the changelog is dated ${time}")
-    endif()
-
 elseif(CHECK STREQUAL "failed-run")
-    # CMake itself, which takes no -9n and fails, stands in for a gzip that fails.
+    # CMake itself, which takes no -9 and fails, stands in for a gzip that fails.
     set(tarball "${scratch}/${NAME}.tar.gz")
-    foreach(cause IN ITEMS gzip epoch)
-        file(WRITE "${tarball}" "the earlier tarball")
-        if(cause STREQUAL "gzip")
-            set(dist_gzip "${CMAKE_COMMAND}")
-            dist("${tarball}" status error)
-            unset(dist_gzip)
-        else()
-            dist("${tarball}" status error SOURCE_DATE_EPOCH=4294967296)
-        endif()
-        file(READ "${tarball}" left)
-        if(status EQUAL 0 OR NOT left STREQUAL "the earlier tarball")
-            message(FATAL_ERROR "A dist whose ${cause} failed gave status ${status} and left "
-                "\"${left}\" in place of the earlier tarball; it said: ${error}")
-        endif()
-        check_files("${scratch}" "${NAME}.tar.gz")
-    endforeach()
+    file(WRITE "${tarball}" "the earlier tarball")
+    set(dist_gzip "${CMAKE_COMMAND}")
+    dist("${tarball}" status error)
+    file(READ "${tarball}" left)
+    if(status EQUAL 0 OR NOT left STREQUAL "the earlier tarball")
+        message(FATAL_ERROR "A dist whose gzip failed gave status ${status} and left "
+            "\"${left}\" in place of the earlier tarball; it said: ${error}")
+    endif()
+    check_files("${scratch}" "${NAME}.tar.gz")
 
 elseif(CHECK STREQUAL "outside-a-checkout")
     set(dist_source "${scratch}/unpacked")
     file(MAKE_DIRECTORY "${dist_source}")
     dist("${scratch}/${NAME}.tar.gz" status error)
     if(status EQUAL 0 OR NOT error MATCHES "dist: [^\n]*/unpacked is no git checkout, and the \
-release tarball is made from one; the source package of this folder is made in the build folder \
-by `cpack --config CPackSourceConfig\\.cmake` \\(the package_source target\\)\n")
+release tarball is made from one\n")
         message(FATAL_ERROR "Outside a git checkout dist gave status ${status} and said: ${error}")
     endif()
     if(EXISTS "${scratch}/${NAME}.tar.gz" OR EXISTS "${scratch}/${NAME}.tar.gz.partial")
@@ -235,12 +195,13 @@ configure again\\)\n")
 
 elseif(CHECK STREQUAL "dubious-ownership")
     # git's own test switch makes it take the checkout for another user's;
-    # no configuration of the builder's may trust it. git says how to, in
-    # the builder's language.
+    # no configuration of the builder's may trust it: none of the system's,
+    # none of the home folder's and none given in the environment. git says
+    # how to, in the builder's language.
     file(WRITE "${scratch}/empty.gitconfig" "")
     dist("${scratch}/${NAME}.tar.gz" status error GIT_TEST_ASSUME_DIFFERENT_OWNER=1
-        ${own_git_configuration} "GIT_CONFIG_GLOBAL=${scratch}/empty.gitconfig" LANGUAGE=de
-        LC_ALL=de_DE.UTF-8)
+        GIT_CONFIG_NOSYSTEM=1 "GIT_CONFIG_GLOBAL=${scratch}/empty.gitconfig"
+        --unset=GIT_CONFIG_PARAMETERS --unset=GIT_CONFIG_COUNT LANGUAGE=de LC_ALL=de_DE.UTF-8)
     string(FIND "${error}" "\n\tgit config --global --add safe.directory ${SOURCE}\n" said)
     if(status EQUAL 0 OR said EQUAL -1)
         message(FATAL_ERROR "In a checkout that another user owns dist gave status ${status} "
@@ -290,8 +251,7 @@ elseif(CHECK MATCHES "^(worktree|submodule|read-only|changed)$")
             submodule add -q "${repository}" sub)
         set(build "${checkout}/build/dist")
     elseif(CHECK STREQUAL "changed")
-        # A file added, one changed and one deleted, which the tarball leaves
-        # out and CPack's source package holds as the folder has them.
+        # A file added, one changed and one deleted, which the tarball leaves out.
         set(checkout "${scratch}/changed")
         git(clone -q "${repository}" "${checkout}")
         file(WRITE "${checkout}/a new file" "")
@@ -316,7 +276,7 @@ elseif(CHECK MATCHES "^(worktree|submodule|read-only|changed)$")
     endif()
     # The commands run to the end, so that the tree is writable again to
     # be removed, and then say how they went.
-    set(tests "^Dist\\.(HoldsExactlyWhatGitTracks|CpacksSourcePackageHoldsWhatGitTracks)$")
+    set(tests "^Dist\\.HoldsExactlyWhatGitTracks$")
     execute_process(
         COMMAND ${reader} "${CMAKE_COMMAND}" -S "${checkout}" -B "${build}" -G "${GENERATOR}"
                 -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DSZEMELYI_SZAMOK_TESTS=dist

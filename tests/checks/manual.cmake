@@ -139,7 +139,7 @@ elseif(CHECK STREQUAL "lookup")
     require_locale(hu_HU.UTF-8)
     scratch_directory(prefix)
     install_into("${prefix}" "${BUILD_DIR}" "${CONFIG}")
-    # locale, the page that man should find in it
+    # locale, the page that man should find in it, compressed
     set(cases
         hu_HU.UTF-8 "${prefix}/${MANDIR}/hu/man1/szemelyi_szamok.1"
         C.UTF-8 "${prefix}/${MANDIR}/man1/szemelyi_szamok.1"
@@ -148,8 +148,7 @@ elseif(CHECK STREQUAL "lookup")
         list(POP_FRONT cases locale page)
         capture(found COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=${locale} "MANPATH=${prefix}/${MANDIR}"
             "${MAN_COMMAND}" -w szemelyi_szamok)
-        # Compressed where the build found gzip.
-        if(NOT found STREQUAL "${page}.gz\n" AND NOT found STREQUAL "${page}\n")
+        if(NOT found STREQUAL "${page}.gz\n")
             message(FATAL_ERROR "Under ${locale}, man -w found\n  ${found}not\n  ${page}")
         endif()
     endwhile()
