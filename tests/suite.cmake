@@ -53,31 +53,38 @@ add_library(program_under_test OBJECT "${PROJECT_SOURCE_DIR}/main.cpp")
 target_compile_definitions(program_under_test PRIVATE main=program_main)
 target_link_libraries(program_under_test PRIVATE szemelyi_szamok_options)
 
-# Test discovery runs each test program once, when ctest first starts after
-# it was linked: discovery in the link's own rule would be lost for good when
-# a build is cut off after the link, as make never runs that rule again. Under
-# Wine the first start also makes the prefix, which takes longer than the
-# default 5 s. The tests are the program's, which its jobs' test presets name.
-set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES LABELS program)
+# Each TEST of the sources becomes a CTest test that runs it alone, read from the sources at
+# the configure, and again when they change; no test program runs to list them, and none of
+# their TESTs is compiled out on a platform. A test that cannot run here exits with the status
+# 77 (program_unix_test.cpp); discovery by running the programs would also take the text
+# "[  SKIPPED ]" anywhere in a test's output for a skip. The tests are the program's, which its
+# jobs' test presets name.
+set(properties LABELS program SKIP_RETURN_CODE 77)
 # Under Wine a GoogleTest program may crash as it exits, after its verdict: on Windows
 # GoogleTest starts a thread that watches the main thread, and Wine 8.0, ending that thread as
 # the process exits, now and then faults in its own signal handler (measured: 25 in 2,720 runs
 # on two busy cores; the program, which starts no thread, 0 in 480). So there a test passes on
 # GoogleTest's own verdict, which it prints before it exits.
 if(CMAKE_CROSSCOMPILING AND WIN32)
-    list(APPEND discovery PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test\\.")
+    list(APPEND properties PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test\\.")
 endif()
 add_executable(operations_test operations_test.cpp)
 target_link_libraries(operations_test
     PRIVATE program_under_test szemelyi_szamok_options GTest::gtest_main)
-gtest_discover_tests(operations_test ${discovery})
+gtest_add_tests(TARGET operations_test TEST_LIST tests)
+set_tests_properties(${tests} PROPERTIES ${properties})
 
 # The end-to-end test starts the built program from the folder it is built in,
 # which a multi-config generator names after the configuration.
-add_executable(program_test program_test.cpp)
+set(sources program_test.cpp)
+if(NOT WIN32)
+    list(APPEND sources program_unix_test.cpp)
+endif()
+add_executable(program_test ${sources})
 target_compile_definitions(program_test
     PRIVATE PROGRAM_NAME="$<TARGET_FILE_NAME:szemelyi_szamok>")
 target_link_libraries(program_test PRIVATE szemelyi_szamok_options GTest::gtest_main)
 add_dependencies(program_test szemelyi_szamok)
-gtest_discover_tests(program_test
-    WORKING_DIRECTORY "$<TARGET_FILE_DIR:szemelyi_szamok>" ${discovery})
+gtest_add_tests(TARGET program_test SOURCES ${sources}
+    WORKING_DIRECTORY "$<TARGET_FILE_DIR:szemelyi_szamok>" TEST_LIST tests)
+set_tests_properties(${tests} PROPERTIES ${properties})

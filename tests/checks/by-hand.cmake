@@ -19,7 +19,8 @@ foreach(standard IN LISTS standards)
     check_output("${${OUTPUT}_output}" ${emulator} "${program}")
     if(OBJDUMP)
         run(COMMAND "${CMAKE_COMMAND}" -DOBJDUMP=${OBJDUMP} -DPROGRAM=${program}
-                    -DSTATIC_RUNTIME=ON -P "${CMAKE_CURRENT_LIST_DIR}/windows_program.cmake"
+                    -DSTATIC_RUNTIME=ON -DFORMAT=${FORMAT}
+                    -P "${CMAKE_CURRENT_LIST_DIR}/windows_program.cmake"
             OUTPUT_QUIET)
     endif()
     message(STATUS "-std=${standard}: built, and writes the heading and the verdict")

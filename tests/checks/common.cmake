@@ -2,9 +2,9 @@
 # test that runs one script of this folder with cmake -P; the script includes
 # this file first.
 #
-# A check whose tool is missing is skipped: it prints a line beginning with
-# "SKIP: " that names the tool and its package, which the test's
-# SKIP_REGULAR_EXPRESSION turns into a skip, and stops. With the environment
+# A check whose tool is missing is skipped: skip() names the tool and its
+# package, and run.sh, which runs each check, then ends with the status 77,
+# which the test's SKIP_RETURN_CODE takes for a skip. With the environment
 # variable SZEMELYI_SZAMOK_NO_SKIP set to anything but empty, as CI sets it,
 # every such skip fails instead, so that no check can pass by not running.
 cmake_minimum_required(VERSION 3.25)
@@ -20,15 +20,17 @@ set(linux_output "Szemelyi szamok\nNINCS ferfi")
 set(windows_output "Szemelyi szamok\r\nNINCS ferfi")
 
 # skip(REASON...): skips the check, or fails it under SZEMELYI_SZAMOK_NO_SKIP.
-# A macro, so that its return() ends the script that calls it.
-macro(skip)
-    string(CONCAT skip_reason ${ARGN})
+# It writes the reason into the file that run.sh names, and stops.
+function(skip)
+    string(CONCAT reason ${ARGN})
     if(NOT "$ENV{SZEMELYI_SZAMOK_NO_SKIP}" STREQUAL "")
-        message(FATAL_ERROR "${skip_reason}, and SZEMELYI_SZAMOK_NO_SKIP forbids skipping")
+        message(FATAL_ERROR "${reason}, and SZEMELYI_SZAMOK_NO_SKIP forbids skipping")
     endif()
-    message("SKIP: ${skip_reason}")
-    return()
-endmacro()
+    if(NOT "$ENV{SZEMELYI_SZAMOK_SKIP_MARK}" STREQUAL "")
+        file(WRITE "$ENV{SZEMELYI_SZAMOK_SKIP_MARK}" "${reason}\n")
+    endif()
+    message(FATAL_ERROR "Skipped: ${reason}")
+endfunction()
 
 # require_program(VARIABLE NAME PACKAGE): finds the program NAME, or skips the
 # check, naming the Debian package that has it.

@@ -16,7 +16,8 @@ set(flags_of_clang++-hardened -fstack-clash-protection -fcf-protection
     -Wformat -Werror=format-security)
 
 if(NOT EXISTS "${DATABASE}")
-    message(FATAL_ERROR "${DATABASE} was not written: build first")
+    message(FATAL_ERROR "${DATABASE} was not written: configure with "
+        "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON, as every preset does, and build")
 endif()
 file(STRINGS "${DATABASE}" commands REGEX "^ *\"command\": ")
 if(NOT commands)

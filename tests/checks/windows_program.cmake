@@ -2,21 +2,21 @@
 # expects, with ASLR and DEP, that imports only the DLLs it is meant to need:
 # those of Windows itself (its kernel and C runtime, msvcrt or the UCRT) and,
 # unless the C++ runtime is linked in, MinGW's runtime DLLs.
-# Run as: cmake -DOBJDUMP=... -DPROGRAM=... -DSTATIC_RUNTIME=ON|OFF -P windows_program.cmake
-# The format (pei-i386, pei-x86-64, ...) is the job's, written in its test preset as the
-# environment variable SZEMELYI_SZAMOK_EXPECTED_PE_FORMAT.
+# Run as: cmake -DOBJDUMP=... -DPROGRAM=... -DSTATIC_RUNTIME=ON|OFF -DFORMAT=... -P windows_program.cmake
+# The format (pei-i386, pei-x86-64, ...) is the job's, written in its configure preset as
+# SZEMELYI_SZAMOK_EXPECTED_PE_FORMAT.
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
-foreach(setting IN ITEMS OBJDUMP PROGRAM STATIC_RUNTIME)
+foreach(setting IN ITEMS OBJDUMP PROGRAM STATIC_RUNTIME FORMAT)
     if(NOT DEFINED ${setting})
         message(FATAL_ERROR "usage: cmake -DOBJDUMP=... -DPROGRAM=... "
-            "-DSTATIC_RUNTIME=ON|OFF -P ${CMAKE_CURRENT_LIST_FILE}")
+            "-DSTATIC_RUNTIME=ON|OFF -DFORMAT=... -P ${CMAKE_CURRENT_LIST_FILE}")
     endif()
 endforeach()
-set(format "$ENV{SZEMELYI_SZAMOK_EXPECTED_PE_FORMAT}")
+set(format "${FORMAT}")
 if(format STREQUAL "")
-    skip("SZEMELYI_SZAMOK_EXPECTED_PE_FORMAT is not set: run ctest with the job's test "
-        "preset (windows or windows64), which sets it")
+    message(FATAL_ERROR "the build names no format for its Windows programs: configure it "
+        "with -DSZEMELYI_SZAMOK_EXPECTED_PE_FORMAT=..., as the windows and windows64 presets do")
 endif()
 
 set(windows_dlls "kernel32\\.dll|msvcrt\\.dll|ucrtbase\\.dll|api-ms-win-crt-[a-z0-9-]+\\.dll")

@@ -86,7 +86,7 @@ elseif(CHECK STREQUAL "stripped")
 
 elseif(CHECK STREQUAL "exe")
     run(COMMAND "${CMAKE_COMMAND}" -DOBJDUMP=${OBJDUMP} -DPROGRAM=${exe}
-                -DSTATIC_RUNTIME=${STATIC_RUNTIME}
+                -DSTATIC_RUNTIME=${STATIC_RUNTIME} -DFORMAT=${FORMAT}
                 -P "${CMAKE_CURRENT_LIST_DIR}/windows_program.cmake")
 
 elseif(CHECK STREQUAL "runs")

@@ -2,7 +2,8 @@
 # The reproducible job's tests (tests/checks/CMakeLists.txt registers them), one for each MODE:
 #   tests/reproducible/check.sh MODE SOURCE WORK
 # They build the release artefacts of the commit that is checked out in SOURCE (each package
-# that a package preset makes, and the source tarball) in clones under WORK:
+# that a package preset makes, the source tarball, and the program that each package's build
+# makes in its build folder) in clones under WORK:
 #   first        builds them, and fails unless every kind of artefact is there
 #   second       builds them again, changed in every way that this machine allows
 #   variations   reads each change back from inside the two builds: one that did not take
@@ -46,11 +47,12 @@ fail() {
     exit 1
 }
 
-# skip REASON: skips the test, or fails it under SZEMELYI_SZAMOK_NO_SKIP.
+# skip REASON: skips the test, with the status 77 that its SKIP_RETURN_CODE keeps for a skip, or
+# fails it under SZEMELYI_SZAMOK_NO_SKIP.
 skip() {
     [ -z "${SZEMELYI_SZAMOK_NO_SKIP:-}" ] || fail "$1, and SZEMELYI_SZAMOK_NO_SKIP forbids skipping"
-    echo "SKIP: $1"
-    exit 0
+    echo "Skipped: $1"
+    exit 77
 }
 
 # What every build of the artefacts needs, with the Debian package that has it.
@@ -144,6 +146,9 @@ build() {
         [ -z "$holds" ] || ctest --preset "$checks" -R 'ThoseOfItsListing$|^Dist\.HoldsExactly'
         find "$folder" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.rpm' -o -name '*.zip' \
             -o -name '*.tar.gz' \) -exec cp -t "$out/artefacts" {} +
+        for program in "$folder"/szemelyi_szamok "$folder"/szemelyi_szamok.exe; do
+            [ ! -f "$program" ] || cp "$program" "$out/artefacts/$job-${program##*/}"
+        done
     done
 }
 
@@ -236,7 +241,8 @@ first)
         CXXFLAGS=-g PROBE="$first/probe" BUILD_ROOT="$first" "${fixed[@]}" \
         bash -c 'build "$@"' build "$first/out" holds)
     status=0
-    for kind in .deb .rpm -win32.zip .tar.gz; do
+    for kind in .deb .rpm -win32.zip .tar.gz deb-szemelyi_szamok rpm-szemelyi_szamok \
+        windows-szemelyi_szamok.exe; do
         compgen -G "$first/out/artefacts/*$kind" >/dev/null ||
             { echo "the first build made no *$kind" >&2 && status=1; }
     done
