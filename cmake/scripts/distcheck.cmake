@@ -1,6 +1,8 @@
 # Unpacks the source tarball in a scratch folder, builds and tests it as the
-# README says, installs it under a scratch prefix and runs what it installed,
-# whose output it leaves in the scratch folder's "output" for the checks to read.
+# README's test job does, installs it under a scratch prefix and runs what it
+# installed. It leaves in the scratch folder the tests' results, "tests.xml" in
+# CTest's JUnit form, and the installed program's output, "output", for the
+# checks to read.
 # Run as: cmake -DTARBALL=... -DNAME=... -DSCRATCH=... -P distcheck.cmake
 cmake_minimum_required(VERSION 3.25) # cmake --workflow
 
@@ -13,7 +15,9 @@ endfunction()
 
 file(REMOVE_RECURSE "${SCRATCH}")
 file(ARCHIVE_EXTRACT INPUT "${TARBALL}" DESTINATION "${SCRATCH}")
-run("${CMAKE_COMMAND}" --workflow --preset test)
+run("${CMAKE_COMMAND}" --preset test)
+run("${CMAKE_COMMAND}" --build --preset test)
+run("${CMAKE_CTEST_COMMAND}" --preset test --output-junit "${SCRATCH}/tests.xml")
 run("${CMAKE_COMMAND}" --install build/test --prefix "${SCRATCH}/prefix")
 run("${SCRATCH}/prefix/bin/szemelyi_szamok" OUTPUT_FILE "${SCRATCH}/output")
 message(STATUS "distcheck: ${NAME}.tar.gz builds, passes its tests and installs")

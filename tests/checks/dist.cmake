@@ -4,9 +4,11 @@
 #   files      the tarball is git archive of the commit checked out in SOURCE_DIR: one
 #              folder, NAME, with exactly the files that git tracks there, each the
 #              commit's bytes and dated by the commit, and the commit's id in its header
-#   distcheck  the tarball, unpacked in a scratch folder, builds, passes its tests,
-#              installs the program and its documents under the scratch prefix, and the
-#              installed program writes the heading and the verdict
+#   distcheck  the tarball, unpacked in a scratch folder, builds, runs and passes its
+#              tests, those of each of the program's suites among them, installs the
+#              program and its documents under the scratch prefix, and the installed
+#              program writes the heading and the verdict; where a test of the tarball
+#              skipped, so does this check
 #   distribution  the same, built as a hardened distribution builds it: with its g++
 #              (tests/compilers/g++-hardened) and warnings as errors
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
@@ -15,14 +17,48 @@ if(NOT EXISTS "${TARBALL}")
     message(FATAL_ERROR "${TARBALL} was not made: build the dist target first")
 endif()
 
+# The suites of the program's tests, each of which the tarball's test job must run.
+set(suites Beolvasas Eldontes Kiiras ProgramMain Program Install ManualPage Hardening Release
+    Format Build Configure)
+
 # distcheck(ENVIRONMENT...): runs distcheck.cmake on the tarball in a scratch folder, with the
-# environment's settings; then checks what it installed under ${directory}/prefix, and what the
-# installed program wrote when distcheck ran it.
+# environment's settings; then checks the tests that ran, what it installed under
+# ${directory}/prefix, and what the installed program wrote when distcheck ran it.
 function(distcheck)
     scratch_directory(directory)
     run(COMMAND "${CMAKE_COMMAND}" -E env ${ARGN}
         "${CMAKE_COMMAND}" -DTARBALL=${TARBALL} -DNAME=${NAME} -DSCRATCH=${directory}
         -P "${CMAKE_CURRENT_LIST_DIR}/../../cmake/scripts/distcheck.cmake")
+    # Each test as CTest's JUnit file has it: its name, whether it ran, and the element that
+    # follows, which says why a test that did not run did not.
+    file(READ "${directory}/tests.xml" results)
+    string(REGEX MATCHALL "<testcase name=\"[^\"]*\"[^>]* status=\"[a-z]*\">[\n\t]*<[a-z]*"
+        cases "${results}")
+    set(ran "")
+    set(skipped "")
+    set(failed "")
+    foreach(case IN LISTS cases)
+        string(REGEX MATCH "^<testcase name=\"([^\"]*)\"" test "${case}")
+        set(test "${CMAKE_MATCH_1}")
+        if(case MATCHES " status=\"run\">")
+            list(APPEND ran "${test}")
+        elseif(case MATCHES " status=\"notrun\">[\n\t]*<skipped$")
+            list(APPEND skipped "${test}")
+        else()
+            list(APPEND failed "${test}")
+        endif()
+    endforeach()
+    if(failed OR NOT ran)
+        message(FATAL_ERROR "Of the tarball's tests these did not pass: ${failed}; these ran: "
+            "${ran}")
+    endif()
+    foreach(suite IN LISTS suites)
+        set(of_suite ${ran})
+        list(FILTER of_suite INCLUDE REGEX "^${suite}\\.")
+        if(NOT of_suite)
+            message(FATAL_ERROR "No test of the suite ${suite} ran in the tarball's build: ${ran}")
+        endif()
+    endforeach()
     check_files("${directory}/prefix" bin/szemelyi_szamok
         share/man/man1/szemelyi_szamok.1.gz share/man/hu/man1/szemelyi_szamok.1.gz
         share/doc/szemelyi-szamok/README.md share/doc/szemelyi-szamok/changelog.gz
@@ -31,6 +67,9 @@ function(distcheck)
     string(HEX "${linux_output}" wanted)
     if(NOT got STREQUAL wanted)
         message(FATAL_ERROR "The installed program wrote the bytes ${got}, not ${wanted}")
+    endif()
+    if(skipped)
+        skip("the tarball's build skipped ${skipped}")
     endif()
 endfunction()
 
