@@ -14,7 +14,10 @@ function(run)
 endfunction()
 
 file(REMOVE_RECURSE "${SCRATCH}")
-file(ARCHIVE_EXTRACT INPUT "${TARBALL}" DESTINATION "${SCRATCH}")
+# By tar: CMake's own unpacks nothing into a folder outside ASCII in the C locale.
+file(MAKE_DIRECTORY "${SCRATCH}")
+execute_process(COMMAND tar -xzf "${TARBALL}" WORKING_DIRECTORY "${SCRATCH}"
+    COMMAND_ERROR_IS_FATAL ANY)
 run("${CMAKE_COMMAND}" --preset test)
 run("${CMAKE_COMMAND}" --build --preset test)
 run("${CMAKE_CTEST_COMMAND}" --preset test --output-junit "${SCRATCH}/tests.xml")

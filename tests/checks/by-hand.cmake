@@ -2,10 +2,10 @@
 # standard from C++98 to the newest that the compiler knows, with strict
 # warnings as errors, and runs each program.
 #   cmake -DCOMPILER=g++ -DSOURCE=main.cpp -DSTANDARDS=c++98,... -DOUTPUT=linux|windows
-#         [-DFLAGS=a,b,...] [-DEMULATOR=a,b,...] [-DOBJDUMP=...] -P by-hand.cmake
+#         [-DFLAGS=a,b,...] [-DEMULATOR=a,b,...] [-DOBJDUMP=... -DFORMAT=...] -P by-hand.cmake
 # With OBJDUMP, each program is a Windows .exe, linked with -static, that
-# windows_program.cmake checks too: a console program of the job's format
-# that needs no DLL beyond Windows' own.
+# windows_program.cmake checks too: a console program of the job's format,
+# FORMAT, that needs no DLL beyond Windows' own.
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
 scratch_directory(directory)

@@ -248,19 +248,31 @@ if(DEFINED CHANGELOG)
     endforeach()
 endif()
 
-# check_text_from(WHAT TEXT EXPECTED): TEXT, from the line that begins the file EXPECTED on, is
-# that file's text, byte for byte; WHAT names TEXT in the message.
-function(check_text_from what text expected_file)
-    file(READ "${expected_file}" expected)
-    string(REGEX MATCH "^[^\n]*" first "${expected}")
-    string(FIND "${text}" "\n${first}\n" start)
-    if(start EQUAL -1)
-        message(FATAL_ERROR "${what} has no line \"${first}\", the first of ${expected_file}")
+# check_text(WHAT TEXT EXPECTED): TEXT is EXPECTED, byte for byte; otherwise the check fails,
+# showing how the two differ, as diff -u shows it where diff is installed. WHAT names TEXT.
+function(check_text what text expected)
+    if(text STREQUAL expected)
+        return()
     endif()
-    math(EXPR start "${start} + 1")
-    string(SUBSTRING "${text}" ${start} -1 text)
-    if(NOT text STREQUAL expected)
-        message(FATAL_ERROR "${what}, from \"${first}\" on, says\n${text}\nand "
-            "${expected_file} says it should say\n${expected}")
+    scratch_directory(directory .text)
+    file(WRITE "${directory}/expected" "${expected}")
+    file(WRITE "${directory}/got" "${text}")
+    execute_process(COMMAND diff -u expected got WORKING_DIRECTORY "${directory}"
+        OUTPUT_VARIABLE difference ERROR_QUIET)
+    if(difference STREQUAL "")
+        set(difference "${text}\nand should say\n${expected}")
     endif()
+    message(FATAL_ERROR "${what} is not what it should say:\n${difference}")
+endfunction()
+
+# changelog_time(VARIABLE): the time of the newest entry of CHANGELOG, in seconds since 1970, as
+# GNU date reads its trailer's date.
+function(changelog_time variable)
+    file(STRINGS "${CHANGELOG}" trailer REGEX "^ -- " LIMIT_COUNT 1)
+    if(NOT trailer MATCHES "^ -- [^<>]*<[^<>]*>  (.+)$")
+        message(FATAL_ERROR "${CHANGELOG}: no trailer with a date in the newest entry")
+    endif()
+    capture(time COMMAND date -u -d "${CMAKE_MATCH_1}" +%s)
+    string(STRIP "${time}" time)
+    set(${variable} "${time}" PARENT_SCOPE)
 endfunction()

@@ -4,8 +4,10 @@
 #   future-date: the lint check on copies of -DPAGE dated ahead of the
 #             clock: it passes, and fails on any other finding, or where
 #             mandoc's clock alone is behind the date.
-#   sections: -DPAGE, from the line that begins -DEXPECTED to its end (what
-#             it says the program prints and its exit status), is EXPECTED.
+#   text:     -DPAGE, as man renders it under the locale -DLOCALE, is -DEXPECTED
+#             from its first line to its last, with the version of -DCHANGELOG's
+#             first line and the release's date: that of -DBUILDERS_EPOCH, the
+#             SOURCE_DATE_EPOCH of the configure, or else of the newest entry.
 #   render:   man renders -DPAGE under the locale -DLOCALE with no warning.
 #   release:  the pages -DPAGES (a list) carry in their .TH line the release's
 #             date -DRELEASE_DATE and the version -DVERSION ("name version");
@@ -86,9 +88,28 @@ elseif(CHECK STREQUAL "future-date")
         endif()
     endforeach()
 
-elseif(CHECK STREQUAL "sections")
-    file(READ "${PAGE}" text)
-    check_text_from("${PAGE}" "${text}" "${EXPECTED}")
+elseif(CHECK STREQUAL "text")
+    require_program(MAN_COMMAND man man-db)
+    if(NOT LOCALE STREQUAL "C.UTF-8")
+        require_locale(${LOCALE})
+    endif()
+    capture(text COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=${LOCALE} MANWIDTH=80
+        "${MAN_COMMAND}" -l "${PAGE}")
+    changelog_version(version "${CHANGELOG}")
+    set(time "${BUILDERS_EPOCH}")
+    if(time STREQUAL "")
+        changelog_time(time)
+    endif()
+    capture(date COMMAND date -u -d @${time} +%F)
+    string(STRIP "${date}" date)
+    expected_file(expected "${EXPECTED}" VERSION "${version}" DATE "${date}")
+    # The footer's runs of spaces, which change with the version's and the date's lengths.
+    foreach(variable IN ITEMS text expected)
+        string(REGEX MATCH "[^\n]*\n$" footer "${${variable}}")
+        string(REGEX REPLACE " +" " " squeezed "${footer}")
+        string(REGEX REPLACE "[^\n]*\n$" "${squeezed}" ${variable} "${${variable}}")
+    endforeach()
+    check_text("${PAGE}, as man renders it," "${text}" "${expected}")
 
 elseif(CHECK STREQUAL "render")
     require_program(MAN_COMMAND man man-db)
@@ -154,6 +175,6 @@ elseif(CHECK STREQUAL "lookup")
     endwhile()
 
 else()
-    message(FATAL_ERROR "CHECK is lint, future-date, sections, render, release or lookup, not "
+    message(FATAL_ERROR "CHECK is lint, future-date, text, render, release or lookup, not "
         "\"${CHECK}\"")
 endif()

@@ -13,14 +13,14 @@
 #   install:   rpm installs it into a scratch root, whose program prints
 #              exactly what the program should, and erases it again.
 #   hardening: hardening-check finds the packaged program hardened.
-#   changelog: its %changelog is the newest entry of -DCHANGELOG.
+#   changelog: its %changelog is the newest entry of -DCHANGELOG, exactly.
 #   rpmlint:   rpmlint, configured by -DRPMLINT_CONFIG, finds nothing but the
 #              findings that the configuration accepts.
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
 
 require_program(RPM_COMMAND rpm rpm)
-# rpm shows dates in the user's language and time zone.
-set(ENV{LC_ALL} C)
+# rpm shows dates in the user's time zone (and language: common.cmake's locale speaks English,
+# and can name the files of a folder outside ASCII).
 set(ENV{TZ} UTC)
 # rpm keeps a database in the home folder, and rpmlint a configuration: the
 # check's own folder is theirs.
@@ -53,12 +53,7 @@ if(CHECK STREQUAL "fields")
     # The release: the changelog's version, and its newest entry's date as the time, or the
     # builder's SOURCE_DATE_EPOCH, when the tests run or when the build was configured.
     changelog_version(version "${CHANGELOG}")
-    file(STRINGS "${CHANGELOG}" trailer REGEX "^ -- " LIMIT_COUNT 1)
-    if(NOT trailer MATCHES "^ -- [^<>]*<[^<>]*>  (.+)$")
-        message(FATAL_ERROR "${CHANGELOG}: no trailer with a date in the newest entry")
-    endif()
-    capture(time COMMAND date -u -d "${CMAKE_MATCH_1}" +%s)
-    string(STRIP "${time}" time)
+    changelog_time(time)
     if(DEFINED ENV{SOURCE_DATE_EPOCH})
         set(time "$ENV{SOURCE_DATE_EPOCH}")
     elseif(NOT BUILDERS_EPOCH STREQUAL "")
@@ -96,7 +91,7 @@ elseif(CHECK STREQUAL "bytes")
     scratch_directory(unpacked)
     require_program(RPM2CPIO_COMMAND rpm2cpio rpm)
     run(COMMAND "${RPM2CPIO_COMMAND}" "${PACKAGE}" OUTPUT_FILE "${unpacked}.cpio")
-    run(COMMAND "${CMAKE_COMMAND}" -E tar xf "${unpacked}.cpio" WORKING_DIRECTORY "${unpacked}")
+    extract("${unpacked}.cpio" "${unpacked}")
     set(ENV{SOURCE_DATE_EPOCH} ${RELEASE_TIME})
     scratch_directory(prefix .install)
     install_into("${prefix}" "${BUILD}" "${CONFIG}" --strip)
@@ -175,33 +170,30 @@ elseif(CHECK STREQUAL "hardening")
     check_hardened("${root}/usr/bin/szemelyi_szamok")
 
 elseif(CHECK STREQUAL "changelog")
-    # The changelog's newest entry: its heading line, its items, and its trailer, such
-    # as " -- Name <address>  Tue, 05 Jan 2027 12:00:00 +0000".
+    # The changelog's newest entry as RPM writes a %changelog, white space and all: a heading of
+    # the trailer's day, name and address, then each item's first line with "- " for Debian's
+    # "  * ", and the lines that continue it indented by two spaces, not four; rpm shows an
+    # empty line after it.
     file(READ "${CHANGELOG}" text)
     string(FIND "${text}" "\n" heading_end)
     string(FIND "${text}" "\n -- " trailer_start)
     math(EXPR length "${trailer_start} - ${heading_end}")
-    string(SUBSTRING "${text}" ${heading_end} ${length} words)
+    string(SUBSTRING "${text}" ${heading_end} ${length} items)
     string(SUBSTRING "${text}" ${trailer_start} -1 trailer)
     if(NOT trailer MATCHES "^\n -- ([^\n]*>)  ([A-Z][a-z][a-z]), ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
         message(FATAL_ERROR "${CHANGELOG}: no trailer with a date in the newest entry")
     endif()
     set(heading "* ${CMAKE_MATCH_2} ${CMAKE_MATCH_4} ${CMAKE_MATCH_3} ${CMAKE_MATCH_5} ${CMAKE_MATCH_1} - ${VERSION}-${RELEASE}")
-    # RPM's items begin with "-" where Debian's begin with "*".
-    string(REGEX REPLACE "\n  \\* " "\n- " words "${words}")
-    string(REGEX REPLACE "[ \t\n]+" " " words "${words}")
-    string(STRIP "${words}" words)
-
-    capture(shown COMMAND "${RPM_COMMAND}" -qp --changelog "${PACKAGE}")
-    string(FIND "${shown}" "\n" heading_end)
-    string(SUBSTRING "${shown}" 0 ${heading_end} shown_heading)
-    string(SUBSTRING "${shown}" ${heading_end} -1 shown_words)
-    string(REGEX REPLACE "[ \t\n]+" " " shown_words "${shown_words}")
-    string(STRIP "${shown_words}" shown_words)
-    if(NOT shown_heading STREQUAL heading OR NOT shown_words STREQUAL words)
-        message(FATAL_ERROR "rpm -q --changelog shows\n${shown}\nnot the entry\n${heading}\n"
-            "with the words\n  ${words}")
+    if(NOT items MATCHES "^(\n(  \\* [^\n]*|    [^\n]*)?)*$")
+        message(FATAL_ERROR "${CHANGELOG}: the newest entry holds a line that is neither an item "
+            "(\"  * \"), nor its continuation (four spaces), nor empty:${items}")
     endif()
+    string(REGEX REPLACE "\n\n+" "\n" items "${items}")
+    string(REGEX REPLACE "\n$" "" items "${items}")
+    string(REPLACE "\n  * " "\n- " items "${items}")
+    string(REPLACE "\n    " "\n  " items "${items}")
+    capture(shown COMMAND "${RPM_COMMAND}" -qp --changelog "${PACKAGE}")
+    check_text("rpm -qp --changelog" "${shown}" "${heading}${items}\n\n")
 
 elseif(CHECK STREQUAL "rpmlint")
     require_program(RPMLINT_COMMAND rpmlint rpmlint)

@@ -8,23 +8,22 @@
 #   bytes      each file is the bytes that the build (BUILD, CONFIG)
 #              installs with --strip, at the release's time RELEASE_TIME
 #   stripped   the .exe has no symbol table (OBJDUMP)
-#   exe        the .exe is a console program of the job's format that needs
-#              no DLL beyond Windows' own (windows_program.cmake)
+#   exe        the .exe is a console program of the job's format, FORMAT,
+#              that needs no DLL beyond Windows' own (windows_program.cmake)
 #   runs       the .exe writes exactly the heading and the verdict under
 #              EMULATOR (Wine), with Windows' line end
 #   readme     README.txt and OLVASSEL.txt are plain text with CR LF line
 #              ends, each title as long as its underline; they name the
-#              program and quote what it prints, and from the line that
-#              begins zip.README.txt.sections (zip.OLVASSEL.txt.sections) on,
-#              where they say what it prints and its exit status, each is
-#              that file's text
+#              program and quote what it prints, and each is, from its first
+#              line to its last, what zip.README.txt (zip.OLVASSEL.txt) says,
+#              with the version of CHANGELOG's first line
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
 if(NOT EXISTS "${PACKAGE}")
     message(FATAL_ERROR "${PACKAGE} was not made: run the package step first (cpack -G ZIP)")
 endif()
 scratch_directory(directory)
-run(COMMAND "${CMAKE_COMMAND}" -E tar xf "${PACKAGE}" WORKING_DIRECTORY "${directory}")
+extract("${PACKAGE}" "${directory}")
 set(exe "${directory}/${FOLDER}/szemelyi_szamok.exe")
 string(REPLACE "," ";" files "${FILES}")
 
@@ -142,7 +141,9 @@ elseif(CHECK STREQUAL "readme")
         # With LF for CR LF, which the checks above have checked.
         file(READ "${directory}/${FOLDER}/${readme}" text)
         string(REPLACE "\r\n" "\n" text "${text}")
-        check_text_from("${readme}" "${text}" "${CMAKE_CURRENT_LIST_DIR}/zip.${readme}.sections")
+        changelog_version(version "${CHANGELOG}")
+        expected_file(expected "${CMAKE_CURRENT_LIST_DIR}/zip.${readme}" VERSION "${version}")
+        check_text("${readme}" "${text}" "${expected}")
     endforeach()
 
 else()
