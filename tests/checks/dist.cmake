@@ -101,9 +101,12 @@ if(CHECK STREQUAL "files")
         endif()
     endforeach()
     capture(head COMMAND "${GIT}" -C "${SOURCE_DIR}" rev-parse HEAD)
-    # (git reads the first block alone, and would end gzip early.)
+    # (git reads the first block alone, and would end gzip early. git 2.39 says there is no id
+    # when it runs in a folder whose path is longer than 128 bytes: getcwd's ERANGE is left
+    # for its strtol to find.)
     run(COMMAND gzip -dc "${TARBALL}" OUTPUT_FILE "${directory}.tar")
-    capture(named COMMAND "${GIT}" get-tar-commit-id INPUT_FILE "${directory}.tar")
+    capture(named COMMAND "${GIT}" get-tar-commit-id INPUT_FILE "${directory}.tar"
+        WORKING_DIRECTORY /)
     if(NOT named STREQUAL head)
         message(FATAL_ERROR "The tarball names the commit ${named}, not HEAD, ${head}")
     endif()
