@@ -42,8 +42,8 @@ elseif(CHECK STREQUAL "set")
     string(REPLACE "\n" ";" names "${names}")
 
     if(NOT EXISTS "${OUT}/SHA256SUMS")
-        message(FATAL_ERROR "${OUT} holds no SHA256SUMS: make the set first (cmake --build --preset "
-            "release)")
+        message(FATAL_ERROR "${OUT} holds no SHA256SUMS: make the set first "
+            "(cmake --build --preset release)")
     endif()
     file(READ "${OUT}/SHA256SUMS" sums)
     string(REGEX MATCHALL "[^\n]*\n" lines "${sums}")
@@ -56,8 +56,8 @@ elseif(CHECK STREQUAL "set")
         endif()
         string(LENGTH "${sum}" length)
         if(NOT length EQUAL 64)
-            message(FATAL_ERROR "SHA256SUMS holds the line \"${line}\", not a SHA-256 sum and a name "
-                "as sha256sum writes them")
+            message(FATAL_ERROR "SHA256SUMS holds the line \"${line}\", not a SHA-256 sum and "
+                "a name as sha256sum writes them")
         endif()
     endforeach()
     if(NOT listed STREQUAL names OR NOT sums MATCHES "\n$")

@@ -2,7 +2,8 @@
 # expects, with ASLR and DEP, that imports only the DLLs it is meant to need:
 # those of Windows itself (its kernel and C runtime, msvcrt or the UCRT) and,
 # unless the C++ runtime is linked in, MinGW's runtime DLLs.
-# Run as: cmake -DOBJDUMP=... -DPROGRAM=... -DSTATIC_RUNTIME=ON|OFF -DFORMAT=... -P windows_program.cmake
+# Run as:
+#   cmake -DOBJDUMP=... -DPROGRAM=... -DSTATIC_RUNTIME=ON|OFF -DFORMAT=... -P windows_program.cmake
 # The format (pei-i386, pei-x86-64, ...) is the job's, written in its configure preset as
 # SZEMELYI_SZAMOK_EXPECTED_PE_FORMAT.
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
