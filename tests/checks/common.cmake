@@ -230,7 +230,7 @@ endfunction()
 # changelog_version(VARIABLE CHANGELOG): the version that the first line of the Debian-format
 # CHANGELOG gives, as a person wrote it.
 function(changelog_version variable changelog)
-    file(STRINGS "${changelog}" heading LIMIT_COUNT 1)
+    file(STRINGS "${changelog}" heading LIMIT_COUNT 1 ENCODING UTF-8)
     if(NOT heading MATCHES "^[a-z0-9][a-z0-9+.-]* \\(([^()]+)\\) ")
         message(FATAL_ERROR "${changelog}: the first line names no version: ${heading}")
     endif()
@@ -268,7 +268,7 @@ endfunction()
 # changelog_time(VARIABLE): the time of the newest entry of CHANGELOG, in seconds since 1970, as
 # GNU date reads its trailer's date.
 function(changelog_time variable)
-    file(STRINGS "${CHANGELOG}" trailer REGEX "^ -- " LIMIT_COUNT 1)
+    file(STRINGS "${CHANGELOG}" trailer REGEX "^ -- " LIMIT_COUNT 1 ENCODING UTF-8)
     if(NOT trailer MATCHES "^ -- [^<>]*<[^<>]*>  (.+)$")
         message(FATAL_ERROR "${CHANGELOG}: no trailer with a date in the newest entry")
     endif()

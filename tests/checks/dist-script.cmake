@@ -207,8 +207,10 @@ elseif(CHECK STREQUAL "dubious-ownership")
     dist("${scratch}/${NAME}.tar.gz" status error GIT_TEST_ASSUME_DIFFERENT_OWNER=1
         GIT_CONFIG_NOSYSTEM=1 "GIT_CONFIG_GLOBAL=${scratch}/empty.gitconfig"
         --unset=GIT_CONFIG_PARAMETERS --unset=GIT_CONFIG_COUNT LANGUAGE=de LC_ALL=de_DE.UTF-8)
+    # git quotes a path that has letters outside ASCII.
     string(FIND "${error}" "\n\tgit config --global --add safe.directory ${SOURCE}\n" said)
-    if(status EQUAL 0 OR said EQUAL -1)
+    string(FIND "${error}" "\n\tgit config --global --add safe.directory '${SOURCE}'\n" quoted)
+    if(status EQUAL 0 OR said EQUAL -1 AND quoted EQUAL -1)
         message(FATAL_ERROR "In a checkout that another user owns dist gave status ${status} "
             "and said: ${error}")
     endif()

@@ -193,15 +193,17 @@ elseif(CHECK STREQUAL "version")
     # version, and a build after a newer entry was written configures again and takes that one.
     # The Windows readme shows it; in the layout that has it, nothing else reads the changelog.
     set(tree "${scratch}/tree")
-    file(COPY "${SOURCE_DIR}/" DESTINATION "${tree}" REGEX "/(build[^/]*|\\.git)$" EXCLUDE)
+    # Writable, from a checkout that may be read-only.
+    file(COPY "${SOURCE_DIR}/" DESTINATION "${tree}" NO_SOURCE_PERMISSIONS
+        REGEX "/(build[^/]*|\\.git)$" EXCLUDE)
     set(entry "szemelyi-szamok (1.2.3) unstable; urgency=medium\n\n  * An entry.\n\n -- A <a@example.org>  Tue, 05 Jan 2027 12:00:00 +0000\n")
     file(WRITE "${tree}/changelog" "${entry}")
-    run(COMMAND "${CMAKE_COMMAND}" -S "${tree}" -B "${tree}/build" -DBUILD_TESTING=OFF
+    run(COMMAND "${CMAKE_COMMAND}" -S "${tree}" -B "${scratch}/build" -DBUILD_TESTING=OFF
         -DSZEMELYI_SZAMOK_INSTALL_LAYOUT=portable OUTPUT_QUIET)
     file(WRITE "${tree}/changelog" "szemelyi-szamok (1.2.4) unstable; urgency=medium\n\n  * Newer.\n\n -- A <a@example.org>  Wed, 06 Jan 2027 12:00:00 +0000\n\n${entry}")
-    file(STRINGS "${tree}/build/README.txt" configured REGEX "^Version ")
-    run(COMMAND "${CMAKE_COMMAND}" --build "${tree}/build" OUTPUT_QUIET)
-    file(STRINGS "${tree}/build/README.txt" built REGEX "^Version ")
+    file(STRINGS "${scratch}/build/README.txt" configured REGEX "^Version ")
+    run(COMMAND "${CMAKE_COMMAND}" --build "${scratch}/build" OUTPUT_QUIET)
+    file(STRINGS "${scratch}/build/README.txt" built REGEX "^Version ")
     if(NOT configured STREQUAL "Version 1.2.3" OR NOT built STREQUAL "Version 1.2.4")
         string(APPEND failures "\n  with a changelog of 1.2.3 the readme says \"${configured}\", and "
             "built after an entry of 1.2.4 was written, \"${built}\"")
