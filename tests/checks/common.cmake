@@ -138,6 +138,20 @@ function(extract archive directory)
     endif()
 endfunction()
 
+# check_dated(VARIABLE DIRECTORY TIME): each file and folder below DIRECTORY is dated TIME, in
+# seconds since 1970; VARIABLE is set to them all.
+function(check_dated variable directory time)
+    glob_escape(pattern "${directory}")
+    file(GLOB_RECURSE entries LIST_DIRECTORIES true "${pattern}/*")
+    foreach(entry IN LISTS entries)
+        file(TIMESTAMP "${entry}" entry_time "%s" UTC)
+        if(NOT entry_time STREQUAL time)
+            message(FATAL_ERROR "${entry} is dated ${entry_time}, not ${time}")
+        endif()
+    endforeach()
+    set(${variable} "${entries}" PARENT_SCOPE)
+endfunction()
+
 # check_same(WHAT FOUND EXPECTED): the lists in the variables FOUND and
 # EXPECTED hold the same entries, in any order; otherwise the check fails,
 # saying what WHAT (the files of something, say) are.

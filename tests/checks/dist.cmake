@@ -92,14 +92,7 @@ if(CHECK STREQUAL "files")
     # Each member is dated by the commit, and the tarball names it.
     capture(time COMMAND "${GIT}" -C "${SOURCE_DIR}" log -1 --format=%ct HEAD)
     string(STRIP "${time}" time)
-    glob_escape(pattern "${directory}")
-    file(GLOB_RECURSE entries LIST_DIRECTORIES true "${pattern}/*")
-    foreach(entry IN LISTS entries)
-        file(TIMESTAMP "${entry}" entry_time "%s" UTC)
-        if(NOT entry_time STREQUAL time)
-            message(FATAL_ERROR "${entry} is dated ${entry_time}, not ${time}, the commit's time")
-        endif()
-    endforeach()
+    check_dated(members "${directory}" ${time})
     capture(head COMMAND "${GIT}" -C "${SOURCE_DIR}" rev-parse HEAD)
     # (git reads the first block alone, and would end gzip early. git 2.39 says there is no id
     # when it runs in a folder whose path is longer than 128 bytes: getcwd's ERANGE is left
