@@ -126,11 +126,16 @@ function(glob_escape variable path)
 endfunction()
 
 # extract(ARCHIVE DIRECTORY): unpacks ARCHIVE, a tar, a zip or a cpio archive, into DIRECTORY, and
-# fails where no file came out: cmake -E tar exits with 0 having unpacked nothing, as it does
-# under a path outside ASCII in the C locale.
+# fails where it says anything or no file came out: cmake -E tar exits with 0 having unpacked
+# nothing, as it does under a path outside ASCII in the C locale.
 function(extract archive directory)
     file(MAKE_DIRECTORY "${directory}")
-    run(COMMAND "${CMAKE_COMMAND}" -E tar xf "${archive}" WORKING_DIRECTORY "${directory}")
+    # It warns, and exits with 0, where a member's data is not what its header says.
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${archive}"
+        WORKING_DIRECTORY "${directory}" RESULT_VARIABLE status ERROR_VARIABLE error)
+    if(NOT status EQUAL 0 OR NOT error STREQUAL "")
+        message(FATAL_ERROR "cmake -E tar xf ${archive} (status ${status}) said: ${error}")
+    endif()
     glob_escape(pattern "${directory}")
     file(GLOB_RECURSE files LIST_DIRECTORIES false "${pattern}/*")
     if(NOT files)

@@ -4,13 +4,15 @@
 #   files      the tarball is git archive of the commit checked out in SOURCE_DIR: one
 #              folder, NAME, with exactly the files that git tracks there, each the
 #              commit's bytes and dated by the commit, and the commit's id in its header
-#   distcheck  the tarball, unpacked in a scratch folder, builds, runs and passes its
-#              tests, those of each of the program's suites among them, installs the
+#   distcheck  the distcheck target of a build of SOURCE_DIR in a scratch folder makes the
+#              job's tarball again, byte for byte, which, unpacked, builds, runs and passes
+#              its tests, those of each of the program's suites among them, installs the
 #              program and its documents under the scratch prefix, and the installed
 #              program writes the heading and the verdict; where a test of the tarball
 #              skipped, so does this check
-#   distribution  the same, built as a hardened distribution builds it: with its g++
-#              (tests/compilers/g++-hardened) and warnings as errors
+#   distribution  the job's tarball, built in a scratch folder as a hardened distribution
+#              builds it: with its g++ (tests/compilers/g++-hardened) and warnings as
+#              errors, passes the same
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
 if(NOT EXISTS "${TARBALL}")
@@ -21,14 +23,9 @@ endif()
 set(suites Beolvasas Eldontes Kiiras ProgramMain Program Install ManualPage Hardening Release
     Format Build Configure)
 
-# distcheck(ENVIRONMENT...): runs distcheck.cmake on the tarball in a scratch folder, with the
-# environment's settings; then checks the tests that ran, what it installed under
-# ${directory}/prefix, and what the installed program wrote when distcheck ran it.
-function(distcheck)
-    scratch_directory(directory)
-    run(COMMAND "${CMAKE_COMMAND}" -E env ${ARGN}
-        "${CMAKE_COMMAND}" -DTARBALL=${TARBALL} -DNAME=${NAME} -DSCRATCH=${directory}
-        -P "${CMAKE_CURRENT_LIST_DIR}/../../cmake/scripts/distcheck.cmake")
+# checked(DIRECTORY): what distcheck.cmake left in DIRECTORY: the tests that ran, what it
+# installed under DIRECTORY/prefix, and what the installed program wrote when distcheck ran it.
+function(checked directory)
     # Each test as CTest's JUnit file has it: its name, whether it ran, and the element that
     # follows, which says why a test that did not run did not.
     file(READ "${directory}/tests.xml" results)
@@ -108,13 +105,24 @@ if(CHECK STREQUAL "files")
         "commit's time")
 
 elseif(CHECK STREQUAL "distcheck")
-    distcheck()
+    # The distcheck target, as a builder runs it, of a build of its own: its dist makes the
+    # tarball again there, which must be the job's, byte for byte, and distcheck checks that.
+    configure_alone(build)
+    run(COMMAND "${CMAKE_COMMAND}" --build "${build}" --target distcheck)
+    run(COMMAND "${CMAKE_COMMAND}" -E compare_files "${build}/${NAME}.tar.gz" "${TARBALL}")
+    checked("${build}/distcheck")
 
 elseif(CHECK STREQUAL "distribution")
-    # A distribution builds with its own compiler, hardened, and its own flags: warnings as
-    # errors, and the compile commands written down, which the tests read.
-    distcheck("CXX=${CMAKE_CURRENT_LIST_DIR}/../compilers/g++-hardened" CXXFLAGS=-Werror
-        CMAKE_EXPORT_COMPILE_COMMANDS=ON)
+    # The job's tarball, built as a distribution builds it: with its own compiler, hardened,
+    # and its own flags: warnings as errors, and the compile commands written down, which the
+    # tests read.
+    scratch_directory(directory)
+    run(COMMAND "${CMAKE_COMMAND}" -E env
+        "CXX=${CMAKE_CURRENT_LIST_DIR}/../compilers/g++-hardened" CXXFLAGS=-Werror
+        CMAKE_EXPORT_COMPILE_COMMANDS=ON
+        "${CMAKE_COMMAND}" -DTARBALL=${TARBALL} -DNAME=${NAME} -DSCRATCH=${directory}
+        -P "${CMAKE_CURRENT_LIST_DIR}/../../cmake/scripts/distcheck.cmake")
+    checked("${directory}")
 
 else()
     message(FATAL_ERROR "no check named \"${CHECK}\"")
