@@ -17,7 +17,11 @@ shift
 # WINEPATH stays as the caller has it: with MinGW's runtime folders on it, a program would
 # start here that cannot start on Windows without those DLLs beside it.
 WINEDEBUG=-all,err+module
-export WINEPREFIX WINEDEBUG
+# The menu builder, which wineboot starts when it boots the prefix for a new server, would write
+# folders for the desktop's menus and file types into the home folder; the prefix is all that
+# Wine keeps of a build, in the build folder.
+WINEDLLOVERRIDES="winemenubuilder.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 
 # Wine that makes or updates a prefix says so on the standard error of the program that it
 # starts, which Wine.ProgramThatStartsGetsNothingOfWinesOnStandardError takes for Wine's word;

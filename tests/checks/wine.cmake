@@ -4,6 +4,8 @@
 #   starts       beside the DLL: the program's own output, and not a byte of
 #                Wine's on standard error
 #   lacking-dll  without the DLL: a failure, and standard error names the DLL
+#   home         in a prefix of the check's own, booted anew by a new Wine server: the
+#                runner writes nothing into the home folder
 #   cmake -DCHECK=... -DCOMPILER=... -DEMULATOR=a,b,... -P wine.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
@@ -13,6 +15,29 @@ if(NOT emulator)
 endif()
 
 scratch_directory(directory)
+if(CHECK STREQUAL "home")
+    # The runner, with a prefix and a home folder of the check's own; the program runs once to
+    # make the prefix, and once more after its server was stopped, which a new one boots.
+    list(GET emulator 0 runner)
+    set(ENV{HOME} "${directory}/home")
+    set(ENV{WINEPREFIX} "${directory}/prefix")
+    file(MAKE_DIRECTORY "$ENV{HOME}")
+    file(WRITE "${directory}/program.cpp" "int main() { return 0; }\n")
+    run(COMMAND "${COMPILER}" -static -o program.exe program.cpp WORKING_DIRECTORY "${directory}")
+    foreach(run IN ITEMS first second)
+        run(COMMAND "${runner}" "$ENV{WINEPREFIX}" "${directory}/program.exe")
+        run(COMMAND wineserver -k)
+        run(COMMAND wineserver -w)
+    endforeach()
+    glob_escape(pattern "$ENV{HOME}")
+    file(GLOB_RECURSE folders LIST_DIRECTORIES true "${pattern}/*")
+    if(folders)
+        string(REPLACE ";" "\n  " folders "${folders}")
+        message(FATAL_ERROR "Wine wrote into the home folder:\n  ${folders}")
+    endif()
+    message(STATUS "nothing in the home folder")
+    return()
+endif()
 set(dll szemelyi_szamok_probe.dll)
 # A DLL that MinGW builds exports its functions, and a program linked with
 # it imports them, with no marks in the code.
