@@ -17,11 +17,13 @@ shift
 # WINEPATH stays as the caller has it: with MinGW's runtime folders on it, a program would
 # start here that cannot start on Windows without those DLLs beside it.
 WINEDEBUG=-all,err+module
+# Only 32-bit programs run here, and a 32-bit prefix is half the size of one for both.
+WINEARCH=win32
 # The menu builder, which wineboot starts when it boots the prefix for a new server, would write
 # folders for the desktop's menus and file types into the home folder; the prefix is all that
 # Wine keeps of a build, in the build folder.
 WINEDLLOVERRIDES="winemenubuilder.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
-export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES WINEARCH
 
 # Wine that makes or updates a prefix says so on the standard error of the program that it
 # starts, which Wine.ProgramThatStartsGetsNothingOfWinesOnStandardError takes for Wine's word;

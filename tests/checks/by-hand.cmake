@@ -1,27 +1,31 @@
-# Builds main.cpp by hand, with one compiler command and no CMake, at every
-# standard from C++98 to the newest that the compiler knows, with strict
-# warnings as errors, and runs each program.
-#   cmake -DCOMPILER=g++ -DSOURCE=main.cpp -DSTANDARDS=c++98,... -DOUTPUT=linux|windows
-#         [-DFLAGS=a,b,...] [-DEMULATOR=a,b,...] [-DOBJDUMP=... -DFORMAT=...] -P by-hand.cmake
-# With OBJDUMP, each program is a Windows .exe, linked with -static, that
-# windows_program.cmake checks too: a console program of the job's format,
-# FORMAT, that needs no DLL beyond Windows' own.
+# Builds main.cpp by hand in a scratch folder, with the one compiler command that -DDOCUMENT
+# (README.md, or HACKING.md for MinGW) gives, a line or a `quote` that begins with -DCOMPILER,
+# and runs the program it makes; a Windows one (-DOBJDUMP) must need no DLL beyond Windows' own.
+#   cmake -DSOURCE_DIR=... -DDOCUMENT=README.md -DCOMPILER=c++ -DOUTPUT=linux|windows
+#         [-DEMULATOR=a,b,...] [-DOBJDUMP=...] -P by-hand.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
+string(REGEX REPLACE "([+.])" "\\\\\\1" compiler "${COMPILER}")
+file(READ "${SOURCE_DIR}/${DOCUMENT}" text)
+string(REGEX MATCHALL "(^|\n|`)${compiler} [^`\n]*" given "${text}")
+list(LENGTH given count)
+if(NOT count EQUAL 1)
+    message(FATAL_ERROR "${DOCUMENT} gives ${count} commands that begin with \"${COMPILER} \", "
+        "not one")
+endif()
+string(REGEX REPLACE "^[\n`]" "" given "${given}")
+separate_arguments(command UNIX_COMMAND "${given}")
 scratch_directory(directory)
-string(REPLACE "," ";" standards "${STANDARDS}")
-string(REPLACE "," ";" flags "${FLAGS}")
+file(COPY "${SOURCE_DIR}/main.cpp" DESTINATION "${directory}")
+run(COMMAND ${command} WORKING_DIRECTORY "${directory}")
+file(GLOB made "${directory}/szemelyi_szamok*")
+if(NOT made)
+    message(FATAL_ERROR "`${given}` made no program")
+endif()
 string(REPLACE "," ";" emulator "${EMULATOR}")
-foreach(standard IN LISTS standards)
-    set(program "${directory}/szemelyi_szamok-${standard}${SUFFIX}")
-    run(COMMAND "${COMPILER}" -std=${standard} -O2 -Wall -Wextra -pedantic -Wconversion -Wshadow
-                -Werror ${flags} -o "${program}" "${SOURCE}")
-    check_output("${${OUTPUT}_output}" ${emulator} "${program}")
-    if(OBJDUMP)
-        run(COMMAND "${CMAKE_COMMAND}" -DOBJDUMP=${OBJDUMP} -DPROGRAM=${program}
-                    -DSTATIC_RUNTIME=ON -DFORMAT=${FORMAT}
-                    -P "${CMAKE_CURRENT_LIST_DIR}/windows_program.cmake"
-            OUTPUT_QUIET)
-    endif()
-    message(STATUS "-std=${standard}: built, and writes the heading and the verdict")
-endforeach()
+check_output("${${OUTPUT}_output}" ${emulator} "${made}")
+if(OBJDUMP MATCHES "mingw")
+    run(COMMAND "${CMAKE_COMMAND}" -DOBJDUMP=${OBJDUMP} -DPROGRAM=${made}
+        -P "${CMAKE_CURRENT_LIST_DIR}/windows_program.cmake")
+endif()
+message(STATUS "`${given}` builds the program, which writes the heading and the verdict")

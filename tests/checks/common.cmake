@@ -118,13 +118,6 @@ function(check_hardened program)
     run(COMMAND "${HARDENING_CHECK}" --nocfprotection "${program}")
 endfunction()
 
-# glob_escape(VARIABLE PATH): PATH as a file(GLOB) pattern that matches just
-# itself, so that a folder named "rel[1]" is not taken as a pattern.
-function(glob_escape variable path)
-    string(REGEX REPLACE "([][*?])" "[\\1]" escaped "${path}")
-    set(${variable} "${escaped}" PARENT_SCOPE)
-endfunction()
-
 # extract(ARCHIVE DIRECTORY): unpacks ARCHIVE, a tar, a zip or a cpio archive, into DIRECTORY, and
 # fails where it says anything or no file came out: cmake -E tar exits with 0 having unpacked
 # nothing, as it does under a path outside ASCII in the C locale.
@@ -136,8 +129,7 @@ function(extract archive directory)
     if(NOT status EQUAL 0 OR NOT error STREQUAL "")
         message(FATAL_ERROR "cmake -E tar xf ${archive} (status ${status}) said: ${error}")
     endif()
-    glob_escape(pattern "${directory}")
-    file(GLOB_RECURSE files LIST_DIRECTORIES false "${pattern}/*")
+    file(GLOB_RECURSE files LIST_DIRECTORIES false "${directory}/*")
     if(NOT files)
         message(FATAL_ERROR "cmake -E tar xf unpacked no file of ${archive} into ${directory}")
     endif()
@@ -146,8 +138,7 @@ endfunction()
 # check_dated(VARIABLE DIRECTORY TIME): each file and folder below DIRECTORY is dated TIME, in
 # seconds since 1970; VARIABLE is set to them all.
 function(check_dated variable directory time)
-    glob_escape(pattern "${directory}")
-    file(GLOB_RECURSE entries LIST_DIRECTORIES true "${pattern}/*")
+    file(GLOB_RECURSE entries LIST_DIRECTORIES true "${directory}/*")
     foreach(entry IN LISTS entries)
         file(TIMESTAMP "${entry}" entry_time "%s" UTC)
         if(NOT entry_time STREQUAL time)
@@ -176,19 +167,9 @@ endfunction()
 # relative to it, are exactly FILE..., no more and no fewer. A link counts
 # as a file.
 function(check_files directory)
-    glob_escape(pattern "${directory}")
-    file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${directory}" "${pattern}/*")
+    file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${directory}" "${directory}/*")
     set(expected ${ARGN})
     check_same("the files below ${directory}" found expected)
-endfunction()
-
-# configure_alone(VARIABLE CMAKE_ARGUMENT...): SOURCE_DIR configured, without its tests, in a
-# scratch folder of the test's own, which VARIABLE names.
-function(configure_alone variable)
-    scratch_directory(directory .alone)
-    run(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${directory}" -DBUILD_TESTING=OFF
-        ${ARGN} OUTPUT_QUIET)
-    set(${variable} "${directory}" PARENT_SCOPE)
 endfunction()
 
 # scratch_directory(VARIABLE [NAME]): an empty folder of the test's own,
@@ -199,6 +180,18 @@ function(scratch_directory variable)
     file(REMOVE_RECURSE "${directory}")
     file(MAKE_DIRECTORY "${directory}")
     set(${variable} "${directory}" PARENT_SCOPE)
+endfunction()
+
+# installed_files(VARIABLE [windows]): the paths that the install puts under its prefix, as
+# installed.files lists them, or for Windows, as zip.files does.
+function(installed_files variable)
+    if(ARGN STREQUAL "windows")
+        file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/zip.files" files REGEX "^[^#]")
+        list(TRANSFORM files REPLACE "^[^ ]+ [^ ]+ " "")
+    else()
+        file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/installed.files" files REGEX "^[^#]")
+    endif()
+    set(${variable} "${files}" PARENT_SCOPE)
 endfunction()
 
 # check_listing(WHAT FOUND_LINES LISTING): FOUND_LINES holds, in any order, LISTING's non-# lines.
@@ -234,11 +227,16 @@ function(check_bytes unpacked expected)
 endfunction()
 
 # expected_file(VARIABLE FILE [NAME VALUE]...): the text of FILE, an expected file beside its
-# check, less the comment lines at its top, with each @NAME@ in it replaced by VALUE.
+# check, less the comment lines at its top, with each @NAME@ in it replaced by VALUE, and the
+# release's data that the newest entry of CHANGELOG gives: @VERSION@, its version, and
+# @RELEASE_TIME@ and @DATE@, its time in seconds since 1970 and its UTC date (release_time).
 function(expected_file variable file)
     file(READ "${file}" text)
     string(REGEX REPLACE "^(#[^\n]*\n)+" "" text "${text}")
-    set(pairs ${ARGN})
+    release_time(time)
+    capture(date COMMAND date -u -d @${time} +%F)
+    string(STRIP "${date}" date)
+    set(pairs ${ARGN} VERSION "${changelog_version_written}" RELEASE_TIME ${time} DATE ${date})
     while(pairs)
         list(POP_FRONT pairs name value)
         string(REPLACE "@${name}@" "${value}" text "${text}")
@@ -284,9 +282,14 @@ function(check_text what text expected)
     message(FATAL_ERROR "${what} is not what it should say:\n${difference}")
 endfunction()
 
-# changelog_time(VARIABLE): the time of the newest entry of CHANGELOG, in seconds since 1970, as
-# GNU date reads its trailer's date.
-function(changelog_time variable)
+# release_time(VARIABLE): the release's time, in seconds since 1970: SOURCE_DATE_EPOCH where the
+# builder sets it, or else the time of the newest entry of CHANGELOG, as GNU date reads its
+# trailer's date.
+function(release_time variable)
+    if(DEFINED ENV{SOURCE_DATE_EPOCH})
+        set(${variable} "$ENV{SOURCE_DATE_EPOCH}" PARENT_SCOPE)
+        return()
+    endif()
     file(STRINGS "${CHANGELOG}" trailer REGEX "^ -- " LIMIT_COUNT 1 ENCODING UTF-8)
     if(NOT trailer MATCHES "^ -- [^<>]*<[^<>]*>  (.+)$")
         message(FATAL_ERROR "${CHANGELOG}: no trailer with a date in the newest entry")

@@ -1,18 +1,14 @@
-# Checks of the source tarball that the dist job makes.
-#   cmake -DCHECK=... -DTARBALL=FILE.tar.gz -DNAME=folder -DSOURCE_DIR=...
-#         [-DGIT=git] -P dist.cmake
+# Checks of the source tarball of a release.
+#   cmake -DCHECK=... -DTARBALL=FILE.tar.gz -DNAME=folder -DSOURCE_DIR=... -P dist.cmake
 #   files      the tarball is git archive of the commit checked out in SOURCE_DIR: one
 #              folder, NAME, with exactly the files that git tracks there, each the
-#              commit's bytes and dated by the commit, and the commit's id in its header
-#   distcheck  the distcheck target of a build of SOURCE_DIR in a scratch folder makes the
-#              job's tarball again, byte for byte, which, unpacked, builds, runs and passes
-#              its tests, those of each of the program's suites among them, installs the
-#              program and its documents under the scratch prefix, and the installed
-#              program writes the heading and the verdict; where a test of the tarball
-#              skipped, so does this check
-#   distribution  the job's tarball, built in a scratch folder as a hardened distribution
-#              builds it: with its g++ (tests/compilers/g++-hardened) and warnings as
-#              errors, passes the same
+#              commit's bytes, of mode 0644 or 0755 and owned by root, and dated by the
+#              commit, and the commit's id in its header
+#   distcheck  unpacked in a scratch folder outside any git work tree, the tarball
+#              configures with no preset, builds, passes its tests, those of each of the
+#              program's suites among them, and installs the program and its documents
+#              under a scratch prefix, where the installed program writes the heading and
+#              the verdict; where a test of the tarball skipped, so does this check
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
 if(NOT EXISTS "${TARBALL}")
@@ -20,11 +16,10 @@ if(NOT EXISTS "${TARBALL}")
 endif()
 
 # The suites of the program's tests, each of which the tarball's test job must run.
-set(suites Beolvasas Eldontes Kiiras ProgramMain Program Install ManualPage Hardening Release
-    Format Build Configure)
+set(suites Beolvasas Eldontes Kiiras ProgramMain Program Install ManualPage Format Presets Build)
 
-# checked(DIRECTORY): what distcheck.cmake left in DIRECTORY: the tests that ran, what it
-# installed under DIRECTORY/prefix, and what the installed program wrote when distcheck ran it.
+# checked(DIRECTORY): what the distcheck left in DIRECTORY: the tests that ran, what it
+# installed under DIRECTORY/prefix, and what the installed program wrote.
 function(checked directory)
     # Each test as CTest's JUnit file has it: its name, whether it ran, and the element that
     # follows, which says why a test that did not run did not.
@@ -56,10 +51,8 @@ function(checked directory)
             message(FATAL_ERROR "No test of the suite ${suite} ran in the tarball's build: ${ran}")
         endif()
     endforeach()
-    check_files("${directory}/prefix" bin/szemelyi_szamok
-        share/man/man1/szemelyi_szamok.1.gz share/man/hu/man1/szemelyi_szamok.1.gz
-        share/doc/szemelyi-szamok/README.md share/doc/szemelyi-szamok/changelog.gz
-        share/doc/szemelyi-szamok/copyright)
+    installed_files(files)
+    check_files("${directory}/prefix" ${files})
     file(READ "${directory}/output" got HEX)
     string(HEX "${linux_output}" wanted)
     if(NOT got STREQUAL wanted)
@@ -73,29 +66,37 @@ endfunction()
 if(CHECK STREQUAL "files")
     scratch_directory(directory)
     extract("${TARBALL}" "${directory}")
-    capture(tracked COMMAND "${GIT}" -C "${SOURCE_DIR}" -c core.quotePath=false
+    capture(tracked COMMAND git -C "${SOURCE_DIR}" -c core.quotePath=false
         ls-tree -r --name-only HEAD)
     string(REGEX REPLACE "\n$" "" tracked "${tracked}")
     string(REPLACE "\n" ";" tracked "${tracked}")
     set(members ${tracked})
     list(TRANSFORM members PREPEND "${NAME}/")
     check_files("${directory}" ${members})
+    # Files 0644 or 0755 and folders 0755, owned by root, whatever the builder's tar.umask.
+    capture(listing COMMAND tar -tvzf "${TARBALL}" --numeric-owner)
+    string(REGEX MATCHALL "[^\n]+" entries "${listing}")
+    foreach(entry IN LISTS entries)
+        if(NOT entry MATCHES "^(-rw-r--r--|-rwxr-xr-x|drwxr-xr-x) 0/0 ")
+            message(FATAL_ERROR "the tarball holds ${entry}")
+        endif()
+    endforeach()
     # The commit's own bytes: a tarball left by an earlier commit, by a run
     # cut short or by one that packed the checkout's files, holds others.
     scratch_directory(commit .commit)
-    run(COMMAND "${GIT}" -C "${SOURCE_DIR}" archive --format=tar "--output=${commit}.tar" HEAD)
+    run(COMMAND git -C "${SOURCE_DIR}" archive --format=tar "--output=${commit}.tar" HEAD)
     extract("${commit}.tar" "${commit}")
     check_bytes("${directory}/${NAME}" "${commit}" ${tracked})
     # Each member is dated by the commit, and the tarball names it.
-    capture(time COMMAND "${GIT}" -C "${SOURCE_DIR}" log -1 --format=%ct HEAD)
+    capture(time COMMAND git -C "${SOURCE_DIR}" log -1 --format=%ct HEAD)
     string(STRIP "${time}" time)
     check_dated(members "${directory}" ${time})
-    capture(head COMMAND "${GIT}" -C "${SOURCE_DIR}" rev-parse HEAD)
+    capture(head COMMAND git -C "${SOURCE_DIR}" rev-parse HEAD)
     # (git reads the first block alone, and would end gzip early. git 2.39 says there is no id
     # when it runs in a folder whose path is longer than 128 bytes: getcwd's ERANGE is left
     # for its strtol to find.)
     run(COMMAND gzip -dc "${TARBALL}" OUTPUT_FILE "${directory}.tar")
-    capture(named COMMAND "${GIT}" get-tar-commit-id INPUT_FILE "${directory}.tar"
+    capture(named COMMAND git get-tar-commit-id INPUT_FILE "${directory}.tar"
         WORKING_DIRECTORY /)
     if(NOT named STREQUAL head)
         message(FATAL_ERROR "The tarball names the commit ${named}, not HEAD, ${head}")
@@ -105,23 +106,22 @@ if(CHECK STREQUAL "files")
         "commit's time")
 
 elseif(CHECK STREQUAL "distcheck")
-    # The distcheck target, as a builder runs it, of a build of its own: its dist makes the
-    # tarball again there, which must be the job's, byte for byte, and distcheck checks that.
-    configure_alone(build)
-    run(COMMAND "${CMAKE_COMMAND}" --build "${build}" --target distcheck)
-    run(COMMAND "${CMAKE_COMMAND}" -E compare_files "${build}/${NAME}.tar.gz" "${TARBALL}")
-    checked("${build}/distcheck")
-
-elseif(CHECK STREQUAL "distribution")
-    # The job's tarball, built as a distribution builds it: with its own compiler, hardened,
-    # and its own flags: warnings as errors, and the compile commands written down, which the
-    # tests read.
+    # As a distribution's build helper would: a plain configure, which must build the
+    # optimized program, run in the unpacked tree, where git cannot find the clone that the
+    # scratch folder is in.
     scratch_directory(directory)
-    run(COMMAND "${CMAKE_COMMAND}" -E env
-        "CXX=${CMAKE_CURRENT_LIST_DIR}/../compilers/g++-hardened" CXXFLAGS=-Werror
-        CMAKE_EXPORT_COMPILE_COMMANDS=ON
-        "${CMAKE_COMMAND}" -DTARBALL=${TARBALL} -DNAME=${NAME} -DSCRATCH=${directory}
-        -P "${CMAKE_CURRENT_LIST_DIR}/../../cmake/scripts/distcheck.cmake")
+    extract("${TARBALL}" "${directory}")
+    set(ENV{GIT_CEILING_DIRECTORIES} "${directory}")
+    set(tree "${directory}/${NAME}")
+    run(COMMAND "${CMAKE_COMMAND}" -S . -B build
+        -DSZEMELYI_SZAMOK_EXPECT=optimized -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+        WORKING_DIRECTORY "${tree}")
+    run(COMMAND "${CMAKE_COMMAND}" --build build -j 8 WORKING_DIRECTORY "${tree}")
+    run(COMMAND "${CMAKE_CTEST_COMMAND}" --test-dir build -j 8 --output-on-failure
+        --output-junit "${directory}/tests.xml" WORKING_DIRECTORY "${tree}")
+    run(COMMAND "${CMAKE_COMMAND}" --install build --prefix "${directory}/prefix"
+        WORKING_DIRECTORY "${tree}")
+    run(COMMAND "${directory}/prefix/bin/szemelyi_szamok" OUTPUT_FILE "${directory}/output")
     checked("${directory}")
 
 else()

@@ -3,8 +3,7 @@
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
 require_program(CLANG_FORMAT clang-format clang-format)
-glob_escape(top "${SOURCE_DIR}")
-file(GLOB sources "${top}/main.cpp" "${top}/tests/*.cpp" "${top}/tests/*.h")
+file(GLOB sources "${SOURCE_DIR}/main.cpp" "${SOURCE_DIR}/tests/*.cpp" "${SOURCE_DIR}/tests/*.h")
 if(NOT sources)
     message(FATAL_ERROR "no C++ sources found in ${SOURCE_DIR}")
 endif()

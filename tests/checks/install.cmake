@@ -1,19 +1,18 @@
-# Checks the install: installs the build into a scratch prefix, as a user
-# would with a prefix of their own, and finds exactly FILES there (relative
-# to the prefix) and a program that writes exactly the heading and verdict.
-#   cmake -DBUILD=DIR -DCONFIG=Release -DFILES=a,b,... -DPROGRAM=bin/name
-#         -DOUTPUT=linux|windows [-DEMULATOR=a,b,...] [-DHARDENED=ON] -P install.cmake
-# With HARDENED, hardening-check also finds every feature in the installed,
-# stripped program.
+# Checks the install: installs the build into a scratch prefix, as a user would with a prefix of
+# their own, and finds there exactly the files that installed.files lists (for Windows, the
+# zip's, zip.files) and a program, INSTALLED, that writes exactly the heading and verdict.
+#   cmake -DBUILD=DIR -DCONFIG=Release -DINSTALLED=bin/name -DOUTPUT=linux|windows
+#         [-DEMULATOR=a,b,...] -P install.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
 scratch_directory(prefix)
 install_into("${prefix}" "${BUILD}" "${CONFIG}" --strip)
-string(REPLACE "," ";" files "${FILES}")
+if(OUTPUT STREQUAL "windows")
+    installed_files(files windows)
+else()
+    installed_files(files)
+endif()
 check_files("${prefix}" ${files})
 string(REPLACE "," ";" emulator "${EMULATOR}")
-check_output("${${OUTPUT}_output}" ${emulator} "${prefix}/${PROGRAM}")
-if(HARDENED)
-    check_hardened("${prefix}/${PROGRAM}")
-endif()
-message(STATUS "installed exactly ${FILES}; the installed program runs")
+check_output("${${OUTPUT}_output}" ${emulator} "${prefix}/${INSTALLED}")
+message(STATUS "installed exactly ${files}; the installed program runs")

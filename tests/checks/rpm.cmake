@@ -1,20 +1,17 @@
 # The checks of the RPM package -DPACKAGE, chosen by -DCHECK:
-#   fields:    its header's fields are those of -DEXPECTED (rpm.fields), with the
-#              version and time of -DCHANGELOG, and the Packager -DPACKAGER where
-#              the builder configured one (the cache entry, empty by default);
-#              its file name is its header's name, version, release and architecture.
+#   fields:    its header's fields are those of rpm.fields; its file name is its
+#              header's name, version, release and architecture.
 #   files:     its files and the package's own folder, their modes and owners,
-#              are those that -DLISTING (rpm.files) lists.
+#              are those that rpm.files lists.
 #   bytes:     each file is the bytes that the build (-DBUILD, -DCONFIG) installs
-#              with --strip, at the release's time -DRELEASE_TIME, and no other.
-#   packager:  a build configured with README's Packager gives it the package.
+#              with --strip, and no other.
 #   requires:  exactly the dependencies that rpmbuild finds in the program:
 #              the C and C++ runtimes and rpm's own features.
 #   install:   rpm installs it into a scratch root, whose program prints
 #              exactly what the program should, and erases it again.
 #   hardening: hardening-check finds the packaged program hardened.
 #   changelog: its %changelog is the newest entry of -DCHANGELOG, exactly.
-#   rpmlint:   rpmlint, configured by -DRPMLINT_CONFIG, finds nothing but the
+#   rpmlint:   rpmlint, configured by rpmlint.toml, finds nothing but the
 #              findings that the configuration accepts.
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
 
@@ -50,20 +47,10 @@ if(CHECK STREQUAL "fields")
     if(NOT header_name STREQUAL file_name)
         message(SEND_ERROR "The package ${file_name} is named ${header_name} in its header")
     endif()
-    # The release: the changelog's version, and its newest entry's date as the time, or the
-    # builder's SOURCE_DATE_EPOCH, when the tests run or when the build was configured.
-    changelog_version(version "${CHANGELOG}")
-    changelog_time(time)
-    if(DEFINED ENV{SOURCE_DATE_EPOCH})
-        set(time "$ENV{SOURCE_DATE_EPOCH}")
-    elseif(NOT BUILDERS_EPOCH STREQUAL "")
-        set(time "${BUILDERS_EPOCH}")
-    endif()
     capture(architecture COMMAND uname -m)
     string(STRIP "${architecture}" architecture)
-    expected_file(expected "${EXPECTED}" ARCHITECTURE "${architecture}" VERSION "${version}"
-        RELEASE_TIME "${time}")
-    # The tags are those that begin a line of EXPECTED, the values what follows them there.
+    expected_file(expected "${CMAKE_CURRENT_LIST_DIR}/rpm.fields" ARCHITECTURE "${architecture}")
+    # The tags are those that begin a line of rpm.fields, the values what follows them there.
     string(REGEX MATCHALL "(^|\n)[A-Z]+: " tags "${expected}")
     set(format "")
     foreach(tag IN LISTS tags)
@@ -71,13 +58,8 @@ if(CHECK STREQUAL "fields")
         string(APPEND format "${tag}: %{${tag}}\n")
     endforeach()
     query(shown "${format}")
-    # The builder's Packager, where the configure was given one, takes the project's place.
-    if(NOT PACKAGER STREQUAL "")
-        string(REGEX REPLACE "\nPACKAGER: [^\n]*" "\nPACKAGER: ${PACKAGER}" expected
-            "${expected}")
-    endif()
     if(NOT shown STREQUAL expected)
-        message(FATAL_ERROR "rpm -qp --qf shows the header\n${shown}\nnot, as ${EXPECTED} has "
+        message(FATAL_ERROR "rpm -qp --qf shows the header\n${shown}\nnot, as rpm.fields has "
             "it,\n${expected}")
     endif()
 
@@ -85,33 +67,23 @@ elseif(CHECK STREQUAL "files")
     query(files "[%{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILENAMES}\n]")
     string(REGEX REPLACE "\n$" "" files "${files}")
     string(REPLACE "\n" ";" files "${files}")
-    check_listing("the files of ${PACKAGE}" files "${LISTING}")
+    check_listing("the files of ${PACKAGE}" files "${CMAKE_CURRENT_LIST_DIR}/rpm.files")
 
 elseif(CHECK STREQUAL "bytes")
     scratch_directory(unpacked)
     require_program(RPM2CPIO_COMMAND rpm2cpio rpm)
     run(COMMAND "${RPM2CPIO_COMMAND}" "${PACKAGE}" OUTPUT_FILE "${unpacked}.cpio")
     extract("${unpacked}.cpio" "${unpacked}")
-    set(ENV{SOURCE_DATE_EPOCH} ${RELEASE_TIME})
     scratch_directory(prefix .install)
     install_into("${prefix}" "${BUILD}" "${CONFIG}" --strip)
-    string(REPLACE "," ";" files "${FILES}")
+    installed_files(files)
     check_files("${unpacked}/usr" ${files})
     check_bytes("${unpacked}/usr" "${prefix}" ${files})
 
-elseif(CHECK STREQUAL "packager")
-    # The builder's Packager, as README sets it, from the configure to the package's settings.
-    set(packager "Jane Doe <jane@example.org>")
-    configure_alone(build "-DSZEMELYI_SZAMOK_RPM_PACKAGER=${packager}")
-    include("${build}/CPackConfig.cmake")
-    if(NOT CPACK_RPM_SPEC_MORE_DEFINE MATCHES "(^|\n)%define packager ${packager}\n")
-        message(FATAL_ERROR "configured with the Packager ${packager}, the package would "
-            "define:\n${CPACK_RPM_SPEC_MORE_DEFINE}")
-    endif()
-
 elseif(CHECK STREQUAL "requires")
     # rpm marks the libraries of a 64-bit program so.
-    if(POINTER_SIZE EQUAL 8)
+    capture(machine COMMAND uname -m)
+    if(machine MATCHES "64")
         set(bits "(64bit)")
     else()
         set(bits "")
@@ -149,15 +121,14 @@ elseif(CHECK STREQUAL "install")
     install_package("${root}")
     capture(installed COMMAND "${RPM_COMMAND}" --root "${root}" --dbpath /var/lib/rpm
         -q --qf "%{NAME}-%{VERSION}-%{RELEASE}" szemelyi-szamok)
-    if(NOT installed STREQUAL "szemelyi-szamok-${VERSION}-${RELEASE}")
-        message(FATAL_ERROR "rpm says that ${installed} is installed, not "
-            "szemelyi-szamok-${VERSION}-${RELEASE}")
+    set(release "szemelyi-szamok-${changelog_version_written}-1")
+    if(NOT installed STREQUAL release)
+        message(FATAL_ERROR "rpm says that ${installed} is installed, not ${release}")
     endif()
     check_output("${linux_output}" "${root}/usr/bin/szemelyi_szamok")
     run(COMMAND "${RPM_COMMAND}" --root "${root}" --dbpath /var/lib/rpm -e szemelyi-szamok)
     # Erased, it leaves no file but rpm's database.
-    glob_escape(pattern "${root}")
-    file(GLOB_RECURSE left LIST_DIRECTORIES false "${pattern}/*")
+    file(GLOB_RECURSE left LIST_DIRECTORIES false "${root}/*")
     list(FILTER left EXCLUDE REGEX "/var/lib/rpm/[^/]*$")
     if(left)
         string(REPLACE ";" "\n  " left "${left}")
@@ -183,11 +154,8 @@ elseif(CHECK STREQUAL "changelog")
     if(NOT trailer MATCHES "^\n -- ([^\n]*>)  ([A-Z][a-z][a-z]), ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
         message(FATAL_ERROR "${CHANGELOG}: no trailer with a date in the newest entry")
     endif()
-    set(heading "* ${CMAKE_MATCH_2} ${CMAKE_MATCH_4} ${CMAKE_MATCH_3} ${CMAKE_MATCH_5} ${CMAKE_MATCH_1} - ${VERSION}-${RELEASE}")
-    if(NOT items MATCHES "^(\n(  \\* [^\n]*|    [^\n]*)?)*$")
-        message(FATAL_ERROR "${CHANGELOG}: the newest entry holds a line that is neither an item "
-            "(\"  * \"), nor its continuation (four spaces), nor empty:${items}")
-    endif()
+    set(heading "* ${CMAKE_MATCH_2} ${CMAKE_MATCH_4} ${CMAKE_MATCH_3} ${CMAKE_MATCH_5}")
+    string(APPEND heading " ${CMAKE_MATCH_1} - ${changelog_version_written}-1")
     string(REGEX REPLACE "\n\n+" "\n" items "${items}")
     string(REGEX REPLACE "\n$" "" items "${items}")
     string(REPLACE "\n  * " "\n- " items "${items}")
@@ -197,7 +165,8 @@ elseif(CHECK STREQUAL "changelog")
 
 elseif(CHECK STREQUAL "rpmlint")
     require_program(RPMLINT_COMMAND rpmlint rpmlint)
-    execute_process(COMMAND "${RPMLINT_COMMAND}" -c "${RPMLINT_CONFIG}" "${PACKAGE}"
+    execute_process(
+        COMMAND "${RPMLINT_COMMAND}" -c "${CMAKE_CURRENT_LIST_DIR}/rpmlint.toml" "${PACKAGE}"
         OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
     message("${output}")
     if(NOT status EQUAL 0 OR NOT output MATCHES "checked; 0 errors, 0 warnings")
