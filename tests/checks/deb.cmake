@@ -4,7 +4,8 @@
 #   files      its members, their modes and owners, are those that deb.files lists
 #   bytes      each file is the bytes that the build (BUILD, CONFIG) installs
 #              with --strip
-#   control    the control file is deb.control
+#   control    the control file is deb.control, with the Installed-Size that
+#              dpkg-gencontrol counts
 #   md5sums    md5sums lists every file with its right sum, and no other
 #   runs       the packaged program writes exactly the heading and verdict
 #   hardening-check
@@ -49,22 +50,18 @@ elseif(CHECK STREQUAL "control")
     require_program(DPKG dpkg dpkg)
     capture(architecture COMMAND "${DPKG}" --print-architecture)
     string(STRIP "${architecture}" architecture)
-    # What the installed files take, counted as dpkg-gencontrol counts it,
-    # from the package's own list of its members: each file in KiB rounded
-    # up, and a KiB for every other member, the top folder "./" included.
-    # The file system that the package was made on must not matter.
-    require_program(TAR tar tar)
-    capture(listing COMMAND "${DPKG_DEB}" --fsys-tarfile "${PACKAGE}" COMMAND "${TAR}" -tv)
-    string(REGEX REPLACE "\n$" "" listing "${listing}")
-    string(REPLACE "\n" ";" entries "${listing}")
-    set(installed_size 0)
-    foreach(entry IN LISTS entries)
-        if(entry MATCHES "^-[^ ]+ [^ ]+ +([0-9]+) ")
-            math(EXPR installed_size "${installed_size} + (${CMAKE_MATCH_1} + 1023) / 1024")
-        else()
-            math(EXPR installed_size "${installed_size} + 1")
-        endif()
-    endforeach()
+    # What the installed files take, as Debian's own dpkg-gencontrol counts it on the unpacked
+    # package, whatever file system the package was made on.
+    require_program(DPKG_GENCONTROL dpkg-gencontrol dpkg-dev)
+    unpacked(directory)
+    scratch_directory(source .source)
+    file(WRITE "${source}/debian/control" "Source: szemelyi-szamok\nMaintainer: x <x@x.org>\n\n"
+        "Package: szemelyi-szamok\nArchitecture: any\nDescription: x\n x\n")
+    file(COPY_FILE "${CHANGELOG}" "${source}/debian/changelog")
+    capture(counted COMMAND "${DPKG_GENCONTROL}" "-P${directory}" -O
+        WORKING_DIRECTORY "${source}" ERROR_QUIET)
+    string(REGEX MATCH "\nInstalled-Size: ([0-9]+)\n" installed_size "${counted}")
+    set(installed_size "${CMAKE_MATCH_1}")
     expected_file(expected "${CMAKE_CURRENT_LIST_DIR}/deb.control" ARCHITECTURE "${architecture}"
         INSTALLED_SIZE "${installed_size}")
     # The C and C++ runtimes' versions that dpkg-shlibdeps finds change with the toolchain.

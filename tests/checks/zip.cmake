@@ -50,9 +50,7 @@ if(CHECK STREQUAL "listing")
         list(APPEND members "${CMAKE_MATCH_1} ${CMAKE_MATCH_2}/${CMAKE_MATCH_3} ${path}")
     endforeach()
     check_listing("the members of ${PACKAGE}" members "${CMAKE_CURRENT_LIST_DIR}/zip.files")
-    # A zip holds times to two seconds.
     release_time(time)
-    math(EXPR time "${time} / 2 * 2")
     check_dated(dated "${directory}/${FOLDER}" ${time})
 
 elseif(CHECK STREQUAL "bytes")
