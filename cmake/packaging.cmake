@@ -1,5 +1,5 @@
-# The packages, made by cpack in the build folder: by default the Debian package, or the zip in
-# a Windows build; CPACK_GENERATOR (-D, or cpack -G) names another, such as RPM.
+# The packages, made by cpack in the build folder: the Debian package, the RPM package and the
+# Windows zip, each as its job's CPACK_GENERATOR names it (or cpack -G).
 set(CPACK_PACKAGE_DESCRIPTION
 "It checks a list of personal identification numbers for a man's number, an
 entry whose first character is 1, and prints its verdict in Hungarian, in
@@ -7,11 +7,6 @@ plain ASCII: VAN ferfi (there is a man) or NINCS ferfi (there is none). The
 list is built into the program, which reads no input of any kind.")
 set(CPACK_PACKAGE_CONTACT "Szemelyi szamok packagers <packagers@example.org>")
 set(CPACK_STRIP_FILES ON)
-set(generator DEB)
-if(WIN32)
-    set(generator ZIP)
-endif()
-set(CPACK_GENERATOR ${generator} CACHE STRING "What cpack and the package target make")
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpack-time.cmake")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
