@@ -54,10 +54,11 @@ if("zip" IN_LIST SZEMELYI_SZAMOK_CHECKS)
 endif()
 
 if("release" IN_LIST SZEMELYI_SZAMOK_CHECKS)
-    set(set -DOUT=${RELEASE_DIR} -DWORK=${RELEASE_WORK} ${made})
+
     set(tarball -DTARBALL=${RELEASE_DIR}/szemelyi-szamok-@VERSION@.tar.gz
         -DNAME=szemelyi-szamok-@VERSION@)
-    check(ReleaseSet.IsTheFourArtefactsAndTheirSums release-set.cmake ${set})
+    check(ReleaseSet.IsTheFourArtefactsAndTheirSums release-set.cmake
+        -DOUT=${RELEASE_DIR} -DWORK=${RELEASE_WORK} ${made})
     checks(Dist dist.cmake "
         files:HoldsExactlyWhatGitTracks;
         distcheck:BuildsTestsAndInstallsOnItsOwn"

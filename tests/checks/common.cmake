@@ -258,7 +258,7 @@ endfunction()
 # version of the changelog's first line (-DCHANGELOG), never as the build names it.
 if(DEFINED CHANGELOG)
     changelog_version(changelog_version_written "${CHANGELOG}")
-    foreach(setting IN ITEMS PACKAGE FOLDER TARBALL NAME VERSION)
+    foreach(setting IN ITEMS PACKAGE FOLDER TARBALL NAME)
         if(DEFINED ${setting})
             string(REPLACE "@VERSION@" "${changelog_version_written}" ${setting} "${${setting}}")
         endif()
